@@ -1,0 +1,258 @@
+#pragma once
+/// The class registry. Every framework class that is created by name, looked up by interface, pooled or
+/// set from scene data registers itself with one macro line in its .cpp:
+///
+///     CORVEL_TYPE(QEL::FsmManager, "QEL.FsmManager", QEL::GameFrameworkModule, QEL::IFsmManager)
+///     CORVEL_INTERFACE(QEL::IFsmManager, "QEL.IFsmManager")
+///     CORVEL_TYPE_FIELDS(QEL::RootModule, "QEL.RootModule", QEL::GameFrameworkModuleBase)
+///     {
+///         fields.Add("m_FrameRate", &QEL::RootModule::m_FrameRate);
+///     }
+///
+/// Full names are dotted ("Namespace.Class"), independent of the C++ namespaces. A class with private
+/// fields adds `CORVEL_REFLECT(Class)` to its body so that its field list can reach them. Types
+/// registered by a code module are unregistered when the module unloads.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Corvel {
+
+class Object;
+class Type;
+
+enum class TypeKind
+{
+    Class,
+    Interface,
+};
+
+/// Reads and writes one named field of an object from and to JSON (scene files, data assets).
+struct FieldCodec
+{
+    std::string Name;
+    std::function<void(Object&, const nlohmann::json&)> Read;
+    std::function<nlohmann::json(const Object&)> Write;
+};
+
+class Type
+{
+public:
+    /// The registered class of this dotted full name, or null.
+    [[nodiscard]] static const Type* Find(std::string_view fullName);
+    /// The node of a C++ class; unregistered classes get a node named after the C++ name.
+    [[nodiscard]] static const Type* Get(const std::type_info& info);
+    /// The runtime class of an object (its most derived class).
+    [[nodiscard]] static const Type* Of(const Object& object);
+    /// Every registered class, in registration order.
+    [[nodiscard]] static std::vector<const Type*> All();
+
+    [[nodiscard]] const std::string& FullName() const noexcept { return m_FullName; }
+    [[nodiscard]] const std::string& Namespace() const noexcept { return m_Namespace; }
+    [[nodiscard]] const std::string& Name() const noexcept { return m_Name; }
+    [[nodiscard]] const std::type_info& CppType() const noexcept { return *m_CppType; }
+    [[nodiscard]] bool IsRegistered() const noexcept { return m_Registered; }
+    [[nodiscard]] bool IsInterface() const noexcept { return m_Kind == TypeKind::Interface; }
+    [[nodiscard]] bool IsClass() const noexcept { return m_Kind == TypeKind::Class; }
+    [[nodiscard]] bool IsAbstract() const noexcept { return m_Abstract || IsInterface(); }
+
+    /// The direct base classes and interfaces, as registered.
+    [[nodiscard]] const std::vector<const Type*>& DirectBases() const noexcept { return m_Bases; }
+    /// The first direct base that is a class, or null.
+    [[nodiscard]] const Type* BaseType() const noexcept;
+    /// Every interface this class implements, directly or through its bases, without repeats.
+    [[nodiscard]] std::vector<const Type*> GetInterfaces() const;
+    /// True when `other` derives from or implements this type, or is this type.
+    [[nodiscard]] bool IsAssignableFrom(const Type* other) const noexcept;
+    /// True when this type strictly derives from or implements `other`.
+    [[nodiscard]] bool IsSubclassOf(const Type* other) const noexcept;
+    template <class T>
+    [[nodiscard]] bool Is() const;
+
+    /// True when the class has a public parameterless constructor and is not abstract.
+    [[nodiscard]] bool CanCreateInstance() const noexcept { return static_cast<bool>(m_Factory); }
+    /// A new instance; throws `NotSupportedException` when the class cannot be created.
+    [[nodiscard]] std::unique_ptr<Object> CreateInstance() const;
+
+    /// The codec of a named field, searched in this class and then its bases; null when absent.
+    [[nodiscard]] const FieldCodec* FindField(std::string_view name) const;
+    /// The fields this class itself declares.
+    [[nodiscard]] const std::vector<FieldCodec>& Fields() const noexcept { return m_Fields; }
+    /// Sets a named field from JSON; throws `ArgumentException` naming the field when it is unknown.
+    void SetField(Object& target, std::string_view name, const nlohmann::json& value) const;
+
+    [[nodiscard]] std::string ToString() const { return m_FullName; }
+
+    // Registration (used through the macros below).
+    struct Registration
+    {
+        std::string FullName;
+        TypeKind Kind = TypeKind::Class;
+        bool Abstract = false;
+        const std::type_info* CppType = nullptr;
+        std::vector<const Type*> Bases;
+        std::function<std::unique_ptr<Object>()> Factory;
+        std::vector<FieldCodec> Fields;
+    };
+    /// Registers a class; returns its node. A full name already taken by another C++ class is refused
+    /// (the node stays unregistered and the refusal is listed by `RegistrationErrors`).
+    static const Type* Register(Registration registration);
+    /// Removes a class from the name lookup (a code module unloading). Its node stays valid.
+    static void Unregister(const Type* type);
+    [[nodiscard]] static std::vector<std::string> RegistrationErrors();
+
+    Type(const Type&) = delete;
+    Type& operator=(const Type&) = delete;
+
+private:
+    friend struct TypeRegistryAccess;
+    Type() = default;
+
+    std::string m_FullName;
+    std::string m_Namespace;
+    std::string m_Name;
+    const std::type_info* m_CppType = nullptr;
+    TypeKind m_Kind = TypeKind::Class;
+    bool m_Abstract = false;
+    bool m_Registered = false;
+    std::vector<const Type*> m_Bases;
+    std::function<std::unique_ptr<Object>()> m_Factory;
+    std::vector<FieldCodec> m_Fields;
+};
+
+/// The node of a C++ class.
+template <class T>
+[[nodiscard]] inline const Type* TypeOf()
+{
+    return Type::Get(typeid(T));
+}
+
+template <class T>
+bool Type::Is() const
+{
+    return TypeOf<T>()->IsAssignableFrom(this);
+}
+
+/// Collects the field codecs of a class.
+template <class T>
+class FieldBuilder
+{
+public:
+    explicit FieldBuilder(std::vector<FieldCodec>& out) : m_Out(out) {}
+
+    /// A field read and written with nlohmann-json's conversions of its type.
+    template <class F>
+    FieldBuilder& Add(std::string name, F T::*member)
+    {
+        m_Out.push_back(FieldCodec{
+            std::move(name),
+            [member](Object& o, const nlohmann::json& j) { j.get_to(dynamic_cast<T&>(o).*member); },
+            [member](const Object& o) { return nlohmann::json(dynamic_cast<const T&>(o).*member); }});
+        return *this;
+    }
+
+    /// A field with its own reader and writer.
+    FieldBuilder& Add(std::string name, std::function<void(T&, const nlohmann::json&)> read,
+                      std::function<nlohmann::json(const T&)> write)
+    {
+        m_Out.push_back(FieldCodec{
+            std::move(name),
+            [read = std::move(read)](Object& o, const nlohmann::json& j) { read(dynamic_cast<T&>(o), j); },
+            [write = std::move(write)](const Object& o) {
+                return write ? write(dynamic_cast<const T&>(o)) : nlohmann::json();
+            }});
+        return *this;
+    }
+
+private:
+    std::vector<FieldCodec>& m_Out;
+};
+
+/// Holder of a class's field list; `CORVEL_TYPE_FIELDS` defines `Describe` and `CORVEL_REFLECT` befriends it.
+template <class T>
+struct TypeFields
+{
+    static void Describe(FieldBuilder<T>& fields);
+};
+
+/// The root of the engine's and the framework's classes: a virtual destructor and the runtime class.
+class Object
+{
+public:
+    Object() = default;
+    Object(const Object&) = default;
+    Object& operator=(const Object&) = default;
+    virtual ~Object() = default;
+
+    /// The runtime (most derived) class of this object.
+    [[nodiscard]] const Type* GetType() const { return Type::Of(*this); }
+    /// The full name of the runtime class, unless a class says otherwise.
+    [[nodiscard]] virtual std::string ToString() const;
+};
+
+namespace internal {
+
+template <class T, class... Bases>
+class TypeRegistrar
+{
+public:
+    TypeRegistrar(const char* fullName, TypeKind kind, void (*describe)(FieldBuilder<T>&))
+    {
+        static_assert((std::is_base_of_v<Bases, T> && ...), "a listed base is not a base of the class");
+        Type::Registration r;
+        r.FullName = fullName;
+        r.Kind = kind;
+        r.Abstract = std::is_abstract_v<T>;
+        r.CppType = &typeid(T);
+        (r.Bases.push_back(TypeOf<Bases>()), ...);
+        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            r.Factory = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+        if (describe) {
+            FieldBuilder<T> builder(r.Fields);
+            describe(builder);
+        }
+        m_Type = Type::Register(std::move(r));
+    }
+    ~TypeRegistrar() { Type::Unregister(m_Type); }
+    TypeRegistrar(const TypeRegistrar&) = delete;
+    TypeRegistrar& operator=(const TypeRegistrar&) = delete;
+
+private:
+    const Type* m_Type = nullptr;
+};
+
+} // namespace internal
+} // namespace Corvel
+
+#define CORVEL_CAT_INNER(a, b) a##b
+#define CORVEL_CAT(a, b) CORVEL_CAT_INNER(a, b)
+#define CORVEL_UNIQUE(prefix) CORVEL_CAT(prefix, __LINE__)
+
+/// Registers a class under a dotted full name with its direct bases and interfaces.
+#define CORVEL_TYPE(T, FullName, ...)                                                                  \
+    static ::Corvel::internal::TypeRegistrar<T __VA_OPT__(, ) __VA_ARGS__> CORVEL_UNIQUE(corvelType_)( \
+        FullName, ::Corvel::TypeKind::Class, nullptr);
+
+/// Registers an interface (an abstract class that other classes implement).
+#define CORVEL_INTERFACE(T, FullName, ...)                                                             \
+    static ::Corvel::internal::TypeRegistrar<T __VA_OPT__(, ) __VA_ARGS__> CORVEL_UNIQUE(corvelType_)( \
+        FullName, ::Corvel::TypeKind::Interface, nullptr);
+
+/// Registers a class with a field list; a brace-enclosed body using `fields.Add(...)` follows.
+#define CORVEL_TYPE_FIELDS(T, FullName, ...)                                                           \
+    template <>                                                                                        \
+    void ::Corvel::TypeFields<T>::Describe(::Corvel::FieldBuilder<T>& fields);                          \
+    static ::Corvel::internal::TypeRegistrar<T __VA_OPT__(, ) __VA_ARGS__> CORVEL_UNIQUE(corvelType_)( \
+        FullName, ::Corvel::TypeKind::Class, &::Corvel::TypeFields<T>::Describe);                      \
+    template <>                                                                                        \
+    void ::Corvel::TypeFields<T>::Describe([[maybe_unused]] ::Corvel::FieldBuilder<T>& fields)
+
+/// Inside a class body: lets its registered field list reach private members.
+#define CORVEL_REFLECT(T) friend struct ::Corvel::TypeFields<T>;
