@@ -22,6 +22,8 @@ public:
 
 private:
     friend class MemoryPool;
+    // The pool's collection of this object's class, once the pool has seen the object.
+    void* m_MemoryCollection = nullptr;
     // True while the object sits in its collection's queue; guarded by that collection's lock.
     bool m_InMemoryPool = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "Engine/Core/Exception.h"
@@ -27,6 +28,14 @@ public:
     std::uint32_t m_ReleaseMemoryCount = 0;
     std::uint32_t m_AddMemoryCount = 0;
     std::uint32_t m_RemoveMemoryCount = 0;
+    // The pool generation in which this collection was last made current.
+    std::atomic<std::uint64_t> m_Generation{0};
+
+    // Caller holds m_Lock.
+    void ResetCounters() noexcept
+    {
+        m_UsingMemoryCount = m_AcquireMemoryCount = m_ReleaseMemoryCount = m_AddMemoryCount = m_RemoveMemoryCount = 0;
+    }
 
 };
 
@@ -34,19 +43,9 @@ namespace {
 
 std::atomic<bool> s_EnableStrictCheck{false};
 
-struct CollectionMap
-{
-    std::mutex Lock;
-    std::unordered_map<const Corvel::Type*, std::shared_ptr<void>> ByType;
-    std::vector<const Corvel::Type*> Order;
-};
-
-// Never destroyed: objects may still be released while static destructors run at exit.
-CollectionMap& Collections()
-{
-    static CollectionMap* map = new CollectionMap();
-    return *map;
-}
+// The current generation; `ClearAll` starts a new one, which hides every collection until its class is
+// used again.
+std::atomic<std::uint64_t> s_Generation{1};
 
 std::int32_t AsInt32(std::uint32_t value) noexcept
 {
@@ -94,6 +93,27 @@ void MemoryPool::SetEnableStrictCheck(bool value) noexcept
     s_EnableStrictCheck.store(value, std::memory_order_relaxed);
 }
 
+struct MemoryPool::CollectionMap
+{
+    std::mutex Lock;
+    // Every collection ever made, never deleted.
+    std::unordered_map<const Corvel::Type*, std::unique_ptr<MemoryCollection>> ByType;
+    // The current collections, in the order their classes were first seen.
+    std::vector<MemoryCollection*> Order;
+};
+
+MemoryPool::CollectionMap& MemoryPool::Collections()
+{
+    // Never destroyed: objects may still be released while static destructors run at exit.
+    static CollectionMap* map = new CollectionMap();
+    return *map;
+}
+
+bool MemoryPool::IsCurrent(const MemoryCollection& collection) noexcept
+{
+    return collection.m_Generation.load(std::memory_order_acquire) == s_Generation.load(std::memory_order_acquire);
+}
+
 int MemoryPool::Count()
 {
     CollectionMap& map = Collections();
@@ -107,13 +127,12 @@ std::vector<MemoryPoolInfo> MemoryPool::GetAllMemoryPoolInfos()
     std::lock_guard lock(map.Lock);
     std::vector<MemoryPoolInfo> infos;
     infos.reserve(map.Order.size());
-    for (const Corvel::Type* type : map.Order) {
-        auto& collection = *static_cast<MemoryCollection*>(map.ByType.at(type).get());
-        std::lock_guard collectionLock(collection.m_Lock);
-        infos.emplace_back(collection.m_MemoryType, AsInt32(collection.m_Memories.size()),
-                           AsInt32(collection.m_UsingMemoryCount), AsInt32(collection.m_AcquireMemoryCount),
-                           AsInt32(collection.m_ReleaseMemoryCount), AsInt32(collection.m_AddMemoryCount),
-                           AsInt32(collection.m_RemoveMemoryCount));
+    for (MemoryCollection* collection : map.Order) {
+        std::lock_guard collectionLock(collection->m_Lock);
+        infos.emplace_back(collection->m_MemoryType, AsInt32(collection->m_Memories.size()),
+                           AsInt32(collection->m_UsingMemoryCount), AsInt32(collection->m_AcquireMemoryCount),
+                           AsInt32(collection->m_ReleaseMemoryCount), AsInt32(collection->m_AddMemoryCount),
+                           AsInt32(collection->m_RemoveMemoryCount));
     }
     return infos;
 }
@@ -125,34 +144,38 @@ void MemoryPool::ClearAll()
     std::vector<std::unique_ptr<IMemory>> dropped;
     {
         std::lock_guard lock(map.Lock);
-        for (const Corvel::Type* type : map.Order) {
-            auto& collection = *static_cast<MemoryCollection*>(map.ByType.at(type).get());
-            std::lock_guard collectionLock(collection.m_Lock);
-            collection.m_RemoveMemoryCount += static_cast<std::uint32_t>(collection.m_Memories.size());
-            for (auto& memory : collection.m_Memories) {
+        for (MemoryCollection* collection : map.Order) {
+            std::lock_guard collectionLock(collection->m_Lock);
+            for (auto& memory : collection->m_Memories) {
                 memory->m_InMemoryPool = false;
                 dropped.push_back(std::move(memory));
             }
-            collection.m_Memories.clear();
+            collection->m_Memories.clear();
+            collection->ResetCounters();
         }
-        // A collection still in use by another thread stays alive until that operation ends.
-        map.ByType.clear();
         map.Order.clear();
+        s_Generation.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
-std::shared_ptr<MemoryPool::MemoryCollection> MemoryPool::GetMemoryCollection(const Corvel::Type* memoryType)
+MemoryPool::MemoryCollection* MemoryPool::GetMemoryCollection(const Corvel::Type* memoryType)
 {
     if (memoryType == nullptr)
         throw Corvel::Exception("MemoryType is invalid.");
     CollectionMap& map = Collections();
     std::lock_guard lock(map.Lock);
-    auto it = map.ByType.find(memoryType);
-    if (it != map.ByType.end())
-        return std::static_pointer_cast<MemoryCollection>(it->second);
-    auto collection = std::make_shared<MemoryCollection>(memoryType);
-    map.ByType.emplace(memoryType, collection);
-    map.Order.push_back(memoryType);
+    std::unique_ptr<MemoryCollection>& slot = map.ByType[memoryType];
+    if (!slot)
+        slot = std::make_unique<MemoryCollection>(memoryType);
+    MemoryCollection* collection = slot.get();
+    std::uint64_t generation = s_Generation.load(std::memory_order_acquire);
+    if (collection->m_Generation.load(std::memory_order_acquire) != generation) {
+        // A new collection to the callers: counters from zero (objects queued since stay queued).
+        std::lock_guard collectionLock(collection->m_Lock);
+        collection->ResetCounters();
+        collection->m_Generation.store(generation, std::memory_order_release);
+        map.Order.push_back(collection);
+    }
     return collection;
 }
 
@@ -182,13 +205,15 @@ void MemoryPool::CancelAcquire(MemoryCollection& collection) noexcept
 IMemory* MemoryPool::Acquire(const Corvel::Type* memoryType)
 {
     StrictCheckMemoryType(memoryType);
-    std::shared_ptr<MemoryCollection> collection = GetMemoryCollection(memoryType);
-    if (IMemory* idle = AcquireIdle(*collection))
+    MemoryCollection& collection = *GetMemoryCollection(memoryType);
+    if (IMemory* idle = AcquireIdle(collection))
         return idle;
     try {
-        return CreateByFactory(memoryType).release();
+        IMemory* memory = CreateByFactory(memoryType).release();
+        memory->m_MemoryCollection = &collection;
+        return memory;
     } catch (...) {
-        CancelAcquire(*collection);
+        CancelAcquire(collection);
         throw;
     }
 }
@@ -198,8 +223,13 @@ void MemoryPool::Release(IMemory* memory)
     if (memory == nullptr)
         throw Corvel::Exception("Memory is invalid.");
     // The runtime class of a live IMemory is always a concrete class implementing it, so the strict
-    // class check has nothing to find here.
-    std::shared_ptr<MemoryCollection> collection = GetMemoryCollection(Corvel::Type::Get(typeid(*memory)));
+    // class check has nothing to find here. An object the pool has seen knows its collection.
+    auto* collection = static_cast<MemoryCollection*>(memory->m_MemoryCollection);
+    if (collection == nullptr || !IsCurrent(*collection)) {
+        collection = GetMemoryCollection(Corvel::Type::Get(typeid(*memory)));
+        memory->m_MemoryCollection = collection;
+    }
+
     memory->Clear();
     std::lock_guard lock(collection->m_Lock);
     if (memory->m_InMemoryPool) {
@@ -238,6 +268,7 @@ void MemoryPool::AddInternal(MemoryCollection& collection, const Corvel::Type* m
     // Counted per object made, so that a failing constructor leaves the counter true.
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<IMemory> memory = factory(memoryType);
+        memory->m_MemoryCollection = &collection;
         memory->m_InMemoryPool = true;
         collection.m_Memories.push_back(std::move(memory));
         ++collection.m_AddMemoryCount;

@@ -11,6 +11,7 @@
 ///     ...
 ///     MemoryPool::Release(state);   // Clear() runs, the object is queued for the next Acquire
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -65,9 +66,15 @@ public:
 
 private:
     class MemoryCollection;
+    struct CollectionMap;
     using Factory = std::unique_ptr<IMemory> (*)(const Corvel::Type* type);
 
-    static std::shared_ptr<MemoryCollection> GetMemoryCollection(const Corvel::Type* memoryType);
+    // The collection of a class, made visible again when `ClearAll` hid it. Collections are never
+    // deleted, so a pointer to one stays valid for the life of the process.
+    static MemoryCollection* GetMemoryCollection(const Corvel::Type* memoryType);
+    static CollectionMap& Collections();
+    // True while the collection is one of the current ones (not hidden by a `ClearAll` since).
+    static bool IsCurrent(const MemoryCollection& collection) noexcept;
     // Counts an acquisition; returns the front idle object, or null after counting one more creation.
     static IMemory* AcquireIdle(MemoryCollection& collection) noexcept;
     // Takes back the counts of an acquisition whose new object could not be created.
@@ -97,18 +104,33 @@ private:
         static const Corvel::Type* const type = Corvel::TypeOf<T>();
         return type;
     }
+
+    // The generic forms remember their collection and skip the map while it stays current.
+    template <MemoryType T>
+    static MemoryCollection& CollectionOf()
+    {
+        static std::atomic<MemoryCollection*> cached{nullptr};
+        MemoryCollection* collection = cached.load(std::memory_order_acquire);
+        if (collection == nullptr || !IsCurrent(*collection)) {
+            collection = GetMemoryCollection(TypeOfMemory<T>());
+            cached.store(collection, std::memory_order_release);
+        }
+        return *collection;
+    }
 };
 
 template <MemoryType T>
 T* MemoryPool::Acquire()
 {
-    std::shared_ptr<MemoryCollection> collection = GetMemoryCollection(TypeOfMemory<T>());
-    if (IMemory* idle = AcquireIdle(*collection))
+    MemoryCollection& collection = CollectionOf<T>();
+    if (IMemory* idle = AcquireIdle(collection))
         return Downcast<T>(idle);
     try {
-        return new T();
+        T* memory = new T();
+        static_cast<IMemory*>(memory)->m_MemoryCollection = &collection;
+        return memory;
     } catch (...) {
-        CancelAcquire(*collection);
+        CancelAcquire(collection);
         throw;
     }
 }
@@ -116,19 +138,19 @@ T* MemoryPool::Acquire()
 template <MemoryType T>
 void MemoryPool::Add(int count)
 {
-    AddInternal(*GetMemoryCollection(TypeOfMemory<T>()), TypeOfMemory<T>(), count, &Create<T>);
+    AddInternal(CollectionOf<T>(), TypeOfMemory<T>(), count, &Create<T>);
 }
 
 template <MemoryType T>
 void MemoryPool::Remove(int count)
 {
-    RemoveInternal(*GetMemoryCollection(TypeOfMemory<T>()), count);
+    RemoveInternal(CollectionOf<T>(), count);
 }
 
 template <MemoryType T>
 void MemoryPool::RemoveAll()
 {
-    RemoveAllInternal(*GetMemoryCollection(TypeOfMemory<T>()));
+    RemoveAllInternal(CollectionOf<T>());
 }
 
 } // namespace QEL

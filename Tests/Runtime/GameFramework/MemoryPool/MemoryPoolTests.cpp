@@ -195,6 +195,21 @@ TEST_F(MemoryPoolTests, SnapshotKeepsFirstSeenOrderAndClearAllForgetsEverything)
     EXPECT_EQ(CountersOf(Corvel::TypeOf<Record>()), (Counters{1, 0, 1, 1, 1, 0}));
 }
 
+TEST_F(MemoryPoolTests, ObjectsOutlivingClearAllGoBackToTheNewCollection)
+{
+    Record* held = MemoryPool::Acquire<Record>();
+    MemoryPool::Add<OtherRecord>(1);
+    MemoryPool::ClearAll();
+    MemoryPool::Release(held);
+    MemoryPool::Release(new Record());  // made outside the pool: the pool takes it over
+    EXPECT_EQ(MemoryPool::Count(), 1);
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<Record>()), (Counters{2, -2, 0, 2, 0, 0}));
+    EXPECT_EQ(MemoryPool::Acquire<Record>(), held);
+    MemoryPool::Add<OtherRecord>(1);
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<OtherRecord>()), (Counters{1, 0, 0, 0, 1, 0}));
+    MemoryPool::Release(held);
+}
+
 TEST_F(MemoryPoolTests, SecondReleaseIsRefusedWithOrWithoutStrictCheck)
 {
     for (bool strict : {true, false}) {
