@@ -88,7 +88,8 @@ void Invoke(const ListenerEntry& entry, const Message& m)
     } catch (...) {
         // Logging it would recurse through the same listener; report it on stderr only.
         std::string line = "Exception in a log-message listener: " + ExceptionText(std::current_exception()) + "\n";
-        WriteAll(STDERR_FILENO, line.data(), line.size());
+        const int fd = S().ErrFd.load();
+        WriteAll(fd >= 0 ? fd : STDERR_FILENO, line.data(), line.size());
     }
 }
 
