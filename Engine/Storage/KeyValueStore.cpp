@@ -88,8 +88,11 @@ std::map<std::string, Value> Parse(const std::string& text)
         throw FormatException("not a key-value store file");
     if (doc.at("Version").get<int>() != kVersion)
         throw FormatException("unknown version " + doc.at("Version").dump());
+    const nlohmann::json& items = doc.at("Entries");
+    if (!items.is_object())
+        throw FormatException("the entries are not an object");
     std::map<std::string, Value> entries;
-    for (const auto& [key, item] : doc.at("Entries").items()) {
+    for (const auto& [key, item] : items.items()) {
         const std::string type = item.at("Type").get<std::string>();
         if (type == "Int") {
             const nlohmann::json& number = item.at("Value");
