@@ -156,8 +156,9 @@ std::string EnsureLoaded(State& s)
     try {
         path = Storage::GetPersistentDataPath() + "/" + KeyValueStore::FileName;
     } catch (const std::exception& e) {
-        s.Path = std::string(KeyValueStore::FileName);
-        return std::string("Key-value store: no persistent-data folder: ") + e.what();
+        // Works in memory; Save tries the folder again.
+        s.Path.clear();
+        return std::string("Key-value store has no persistent-data folder: ") + e.what();
     }
     s.Path = path;
     if (!File::Exists(path))
@@ -213,6 +214,8 @@ void Set(const std::string& key, Value value)
 
 void SaveLocked(State& s)
 {
+    if (s.Path.empty())
+        s.Path = Storage::GetPersistentDataPath() + "/" + KeyValueStore::FileName;
     File::WriteAllText(s.Path, Serialize(s.Entries));
     s.Dirty = false;
 }

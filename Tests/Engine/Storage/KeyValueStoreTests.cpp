@@ -199,3 +199,20 @@ TEST_F(KeyValueStoreTests, DamagedFileLoadsEmptyWithAWarning)
     Restart();
     EXPECT_EQ(KeyValueStore::GetInt("a"), 1);
 }
+
+TEST_F(KeyValueStoreTests, MissingPersistentFolderKeepsValuesInMemoryAndSaveFails)
+{
+    const std::string blocked = m_Roots.Root().WriteFile("blocked", "not a folder");
+    Corvel::Storage::SetPersistentDataPath(blocked);
+    ConsoleCapture console;
+    KeyValueStore::SetInt("n", 4);
+    EXPECT_EQ(console.Warnings().size(), 1u);
+    EXPECT_EQ(KeyValueStore::GetInt("n"), 4);
+    EXPECT_THROW(KeyValueStore::Save(), Corvel::IOException);
+    EXPECT_EQ(File::ReadAllText(blocked), "not a folder");
+
+    Corvel::Storage::SetPersistentDataPath(m_Roots.Persistent());
+    KeyValueStore::Save(); // the folder is there now
+    Restart();
+    EXPECT_EQ(KeyValueStore::GetInt("n"), 4);
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct StreamKind
 {
     const char* Name;
     std::function<std::unique_ptr<Stream>(const Testing::TempDir&)> Make;
+    friend void PrintTo(const StreamKind& kind, std::ostream* os) { *os << kind.Name; }
 };
 
 class StreamSemantics : public ::testing::TestWithParam<StreamKind>
