@@ -60,9 +60,9 @@ TEST(EncryptionTests, Errors)
 {
     Bytes b(8);
     EXPECT_EQ(FrameworkError([&] { Encryption::GetSelfXorBytes(b, Bytes{}); }), "Code length is invalid.");
-    for (auto [start, length] : {std::pair{-1, 1}, {0, -1}, {4, 5}, {INT32_MAX, INT32_MAX}, {9, 0}})
-        EXPECT_EQ(FrameworkError([&] { Encryption::GetSelfXorBytes(b, start, length, Bytes{1}); }),
+    for (std::pair<int, int> range : {std::pair{-1, 1}, {0, -1}, {4, 5}, {INT32_MAX, INT32_MAX}, {9, 0}})
+        EXPECT_EQ(FrameworkError([&] { Encryption::GetSelfXorBytes(b, range.first, range.second, Bytes{1}); }),
                   "Start index or length is invalid.")
-            << start << "," << length;
+            << range.first << "," << range.second;
     EXPECT_EQ(b, Bytes(8));
 }
