@@ -183,7 +183,7 @@ const std::vector<Case>& FormatCases()
         CASE("13:04:09.123 03/05/2024 13:04:09", "{0:HH:mm:ss.fff} {0}", SampleTime()),
         CASE("Tue, 05 Mar 2024|01:04 PM|2024-03-05T13:04:09|3/5/24", "{0:ddd, dd MMM yyyy}|{0:hh:mm tt}|{0:s}|{0:M/d/yy}",
              SampleTime()),
-        CASE("13:04:09|13:04:09.12|Z", "{0:HH:mm:ss.FFF}|{1:HH:mm:ss.FF}|{0:K}",
+        CASE("13:04:09|13:04:09.12|Z", "{0:HH:mm:ss.FFF}|{1:HH:mm:ss.FF}|{0:%K}",
              std::chrono::floor<std::chrono::seconds>(SampleTime()), SampleTime()),
         CASE("2009-06-15 01:45:30.005 Monday June", "{0:yyyy-MM-dd HH:mm:ss.fff} {0:dddd MMMM}", SampleLocalTime()),
         CASE("02:05 02:05 01:02:05", "{0:mm\\:ss} {1:mm\\:ss} {1:hh\\:mm\\:ss}", 125s, 3725s),
