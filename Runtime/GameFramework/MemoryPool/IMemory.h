@@ -1,5 +1,8 @@
 #pragma once
-/// The contract of objects kept by `MemoryPool`.
+/// The contract of objects kept by `MemoryPool`. A poolable class that is also looked up by name lists
+/// `QEL::IMemory` among its registered bases, so that the class-keyed pool forms accept it:
+///
+///     CORVEL_TYPE(QEL::FsmState, "QEL.FsmState", Corvel::Object, QEL::IMemory)
 
 #include <concepts>
 #include <type_traits>
