@@ -1,0 +1,150 @@
+#pragma once
+/// Frame-loop access for plain code: runs routines and calls frame, fixed-step, late-frame, removal,
+/// guide and pause listeners on one hidden scene object, "__HolonUtility__", kept across scene loads
+/// and created on first use. Listener lists may be changed from any thread (the whole list is replaced
+/// by compare-and-swap); they are called on the main thread.
+
+#include <atomic>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Core/Delegate.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/Tasks/Routine.h"
+
+namespace QEL::Utility {
+
+class Corvel
+{
+public:
+    using Callback = ::Corvel::Delegate<void()>;
+    using PauseCallback = ::Corvel::Delegate<void(bool)>;
+
+    /// An ordered multicast list: a callback added twice runs twice; removal drops its latest occurrence.
+    template <class D>
+    class ListenerList
+    {
+    public:
+        ListenerList() : m_List(std::make_shared<const std::vector<D>>()) {}
+        void Add(const D& callback);
+        void Remove(const D& callback);
+        void Clear() { m_List.store(std::make_shared<const std::vector<D>>()); }
+        [[nodiscard]] std::shared_ptr<const std::vector<D>> Snapshot() const { return m_List.load(); }
+
+    private:
+        std::atomic<std::shared_ptr<const std::vector<D>>> m_List;
+    };
+
+    class MainBehaviour : public ::Corvel::Component
+    {
+    public:
+        void AddUpdateListener(const Callback& c) { m_UpdateEvent.Add(c); }
+        void RemoveUpdateListener(const Callback& c) { m_UpdateEvent.Remove(c); }
+        void AddFixedUpdateListener(const Callback& c) { m_FixedUpdateEvent.Add(c); }
+        void RemoveFixedUpdateListener(const Callback& c) { m_FixedUpdateEvent.Remove(c); }
+        void AddLateUpdateListener(const Callback& c) { m_LateUpdateEvent.Add(c); }
+        void RemoveLateUpdateListener(const Callback& c) { m_LateUpdateEvent.Remove(c); }
+        void AddDestroyListener(const Callback& c) { m_DestroyEvent.Add(c); }
+        void RemoveDestroyListener(const Callback& c) { m_DestroyEvent.Remove(c); }
+        void AddOnDrawGizmosListener(const Callback& c) { m_OnDrawGizmosEvent.Add(c); }
+        void RemoveOnDrawGizmosListener(const Callback& c) { m_OnDrawGizmosEvent.Remove(c); }
+        void AddOnApplicationPauseListener(const PauseCallback& c) { m_OnApplicationPause.Add(c); }
+        void RemoveOnApplicationPauseListener(const PauseCallback& c) { m_OnApplicationPause.Remove(c); }
+        /// Empties all six lists.
+        void Release();
+        /// The editor's guide pass (never runs on a device).
+        void OnDrawGuides();
+
+    protected:
+        void OnFrame() override;
+        void OnFixedStep() override;
+        void OnLateFrame() override;
+        void OnTeardown() override;
+        void OnPause(bool pauseStatus) override;
+
+    private:
+        ListenerList<Callback> m_UpdateEvent;
+        ListenerList<Callback> m_FixedUpdateEvent;
+        ListenerList<Callback> m_LateUpdateEvent;
+        ListenerList<Callback> m_DestroyEvent;
+        ListenerList<Callback> m_OnDrawGizmosEvent;
+        ListenerList<PauseCallback> m_OnApplicationPause;
+    };
+
+    /// Starts a routine on the hidden object; an empty routine gives the null handle and creates nothing.
+    static ::Corvel::RoutineHandle StartCoroutine(::Corvel::Routine routine);
+    /// Starts the hidden component's routine of that method name. The component declares none, so
+    /// nothing is started; an empty name creates nothing.
+    static ::Corvel::RoutineHandle StartCoroutine(std::string_view methodName);
+    static void StopCoroutine(::Corvel::RoutineHandle routine);
+    static void StopCoroutine(std::string_view methodName);
+    /// Stops every routine of the hidden component; creates nothing.
+    static void StopAllCoroutines();
+
+    static void AddUpdateListener(const Callback& c) { Behaviour()->AddUpdateListener(c); }
+    static void RemoveUpdateListener(const Callback& c) { Behaviour()->RemoveUpdateListener(c); }
+    static void AddFixedUpdateListener(const Callback& c) { Behaviour()->AddFixedUpdateListener(c); }
+    static void RemoveFixedUpdateListener(const Callback& c) { Behaviour()->RemoveFixedUpdateListener(c); }
+    static void AddLateUpdateListener(const Callback& c) { Behaviour()->AddLateUpdateListener(c); }
+    static void RemoveLateUpdateListener(const Callback& c) { Behaviour()->RemoveLateUpdateListener(c); }
+    static void AddDestroyListener(const Callback& c) { Behaviour()->AddDestroyListener(c); }
+    static void RemoveDestroyListener(const Callback& c) { Behaviour()->RemoveDestroyListener(c); }
+    static void AddOnDrawGizmosListener(const Callback& c) { Behaviour()->AddOnDrawGizmosListener(c); }
+    static void RemoveOnDrawGizmosListener(const Callback& c) { Behaviour()->RemoveOnDrawGizmosListener(c); }
+    static void AddOnApplicationPauseListener(const PauseCallback& c)
+    {
+        Behaviour()->AddOnApplicationPauseListener(c);
+    }
+    static void RemoveOnApplicationPauseListener(const PauseCallback& c)
+    {
+        Behaviour()->RemoveOnApplicationPauseListener(c);
+    }
+    /// Creates the hidden object if absent, then empties every list; running routines go on.
+    static void Release();
+
+    /// The hidden component, or null when the object is absent (creates nothing).
+    [[nodiscard]] static MainBehaviour* GetBehaviour();
+
+private:
+    /// The hidden component, creating the object when absent.
+    static MainBehaviour* Behaviour();
+};
+
+template <class D>
+void Corvel::ListenerList<D>::Add(const D& callback)
+{
+    if (!callback)
+        return;
+    auto current = m_List.load();
+    for (;;) {
+        auto next = std::make_shared<std::vector<D>>(*current);
+        next->push_back(callback);
+        std::shared_ptr<const std::vector<D>> replacement = std::move(next);
+        if (m_List.compare_exchange_weak(current, replacement))
+            return;
+    }
+}
+
+template <class D>
+void Corvel::ListenerList<D>::Remove(const D& callback)
+{
+    if (!callback)
+        return;
+    auto current = m_List.load();
+    for (;;) {
+        auto at = current->end();
+        for (auto it = current->begin(); it != current->end(); ++it)
+            if (*it == callback)
+                at = it;
+        if (at == current->end())
+            return;
+        auto next = std::make_shared<std::vector<D>>(*current);
+        next->erase(next->begin() + (at - current->begin()));
+        std::shared_ptr<const std::vector<D>> replacement = std::move(next);
+        if (m_List.compare_exchange_weak(current, replacement))
+            return;
+    }
+}
+
+} // namespace QEL::Utility

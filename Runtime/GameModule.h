@@ -1,0 +1,77 @@
+#pragma once
+/// The static front door to the module components, filled on the start scene's first frame, with a
+/// class-to-component cache behind `Get<T>` whose answers (a null one too) stay until
+/// `GameModuleSystem::Shutdown`.
+
+#include <functional>
+#include <typeindex>
+#include <unordered_map>
+
+#include "Engine/Scene/Component.h"
+#include "Engine/Scene/Ref.h"
+#include "GameFramework/GameFrameworkModuleBase.h"
+#include "GameFramework/GameModuleSystem.h"
+
+namespace QEL {
+class RootModule;
+}
+
+class GameModule : public Corvel::Component
+{
+public:
+    [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
+
+    /// The registered component of exactly class T, looked up once and cached (misses too).
+    template <class T>
+    [[nodiscard]] static T* Get()
+    {
+        return dynamic_cast<T*>(GetCached(Corvel::TypeOf<T>()));
+    }
+
+    struct Internal
+    {
+        /// Drops the cache, the references and every `Module<T>` instance.
+        static void Clear();
+        /// Registers a reset of a `Module<T>` instance, run by `Clear`.
+        static void AddInstanceReset(std::function<void()> reset);
+    };
+
+protected:
+    /// Fills the references, keeps this object across scene loads and names it "[GameModule]".
+    void OnBegin() override;
+
+private:
+    static QEL::GameFrameworkModuleBase* GetCached(const Corvel::Type* type);
+    static void InitFrameWorkModules();
+
+    static Corvel::Ref<QEL::RootModule> s_Base;
+};
+
+namespace QEL {
+
+/// A lazily looked-up module component as a static `Instance`.
+template <class T>
+class Module
+{
+public:
+    [[nodiscard]] static T* Instance()
+    {
+        if (_instance.Get() == nullptr) {
+            _instance = ::GameModule::Get<T>();
+            static const bool registered = [] {
+                ::GameModule::Internal::AddInstanceReset([] { _instance = nullptr; });
+                return true;
+            }();
+            (void)registered;
+        }
+        return _instance.Get();
+    }
+
+protected:
+    Module() = default;
+
+private:
+    static inline Corvel::Ref<T> _instance;
+};
+
+} // namespace QEL
