@@ -1,6 +1,8 @@
 #include "Engine/Scene/SceneFile.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Engine/Core/Exception.h"
@@ -21,9 +23,18 @@ std::string Join(const std::string& place, const std::string& key)
 
 const char* KindName(const nlohmann::json& j) { return j.type_name(); }
 
+// A number that converts to float without overflow (out-of-range conversions are undefined).
+bool IsFloat(const nlohmann::json& j)
+{
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 Vector3 ReadVector3(const nlohmann::json& j, const std::string& file, const std::string& place)
 {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+    if (!j.is_array() || j.size() != 3 || !IsFloat(j[0]) || !IsFloat(j[1]) || !IsFloat(j[2]))
         Fail(file, place, "expected an array of 3 numbers");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
@@ -33,7 +44,7 @@ Quaternion ReadQuaternion(const nlohmann::json& j, const std::string& file, cons
     if (!j.is_array() || j.size() != 4)
         Fail(file, place, "expected an array of 4 numbers");
     for (const auto& v : j)
-        if (!v.is_number())
+        if (!IsFloat(v))
             Fail(file, place, "expected an array of 4 numbers");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
