@@ -1,7 +1,102 @@
-#include <cstdio>
+// qel-player: loads the start scene and runs the frame loop.
+//
+//   qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR]
+//
+// Real time by default; --frames or --fixed-dt run headless with a fixed step (until a quit request,
+// or for N frames). Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
+// cannot be loaded, 2 for a bad option.
 
-int main()
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "Engine/Console/Console.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/SceneManager.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR]\n";
+
+int BadOption(const std::string& message)
 {
-    std::puts("qel-player");
-    return 0;
+    std::fprintf(stderr, "qel-player: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace Corvel;
+    std::string scene = std::string(CORVEL_CONTENT_DIR) + "/Scenes/Launch.scene.json";
+    long long frames = -1;
+    float fixedDt = 1.0f / 60.0f;
+    bool headless = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg != "--scene" && arg != "--frames" && arg != "--fixed-dt" && arg != "--data-root")
+            return BadOption("unknown option '" + std::string(arg) + "'");
+        if (i + 1 >= argc)
+            return BadOption("option '" + std::string(arg) + "' needs a value");
+        const std::string_view value = argv[++i];
+        if (arg == "--scene") {
+            scene = std::string(value);
+        } else if (arg == "--data-root") {
+            Application::SetDataRoot(std::string(value));
+        } else if (arg == "--frames") {
+            long long n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n <= 0 ||
+                n > std::numeric_limits<int>::max())
+                return BadOption("--frames needs a positive whole number, not '" + std::string(value) + "'");
+            frames = n;
+            headless = true;
+        } else {
+            char* end = nullptr;
+            const std::string text(value);
+            const float dt = std::strtof(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(dt) || dt <= 0.0f || dt > 10.0f)
+                return BadOption("--fixed-dt needs seconds between 0 and 10, not '" + text + "'");
+            fixedDt = dt;
+            headless = true;
+        }
+    }
+
+    Console::SetWriteToStdio(true);
+    SceneManager::SetBuildScenes({scene});
+    SceneManager::LoadScene(0);
+
+    // The first frame loads the scene; a bad file ends the run.
+    Application::RunFrames(1, fixedDt);
+    if (!SceneManager::GetLastLoadError().empty()) {
+        std::fprintf(stderr, "qel-player: cannot load the start scene: %s\n",
+                     SceneManager::GetLastLoadError().c_str());
+        return 1;
+    }
+    int exitCode = 0;
+    if (headless) {
+        if (frames < 0) {
+            while (!Application::HasQuit())
+                Application::RunFrames(1, fixedDt);
+        } else {
+            Application::RunFrames(static_cast<int>(frames - 1), fixedDt);
+        }
+        exitCode = Application::GetExitCode();
+    } else {
+        exitCode = Application::Run();
+    }
+    Application::Internal::Reset(); // tears the scene down: OnDisabled, OnTeardown
+    std::fflush(stdout);
+    return exitCode;
 }

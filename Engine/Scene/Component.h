@@ -1,0 +1,81 @@
+#pragma once
+/// Components: the behaviour attached to a scene object. The engine calls the hooks below from its frame
+/// loop; an exception thrown by a hook is written to the console's error channel and the loop goes on.
+
+#include "Engine/Scene/Ref.h"
+
+namespace Corvel {
+
+class GameObject;
+class Transform;
+
+namespace internal {
+struct World;
+struct SceneBuilder;
+} // namespace internal
+
+class Component : public EngineObject
+{
+public:
+    Component() = default;
+
+    /// The scene object this component is attached to.
+    [[nodiscard]] GameObject* gameObject() const noexcept { return m_GameObject; }
+    /// The transform of that scene object.
+    [[nodiscard]] Transform* transform() const noexcept;
+    /// The scene object's name.
+    [[nodiscard]] const std::string& GetName() const;
+
+    /// The behaviour switch: a disabled component gets no per-frame hooks.
+    [[nodiscard]] bool GetEnabled() const noexcept { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    /// Enabled and its scene object active in the hierarchy.
+    [[nodiscard]] bool IsActiveAndEnabled() const noexcept { return m_On; }
+
+    template <class T>
+    [[nodiscard]] T* GetComponent() const;
+
+    [[nodiscard]] std::string ToString() const override;
+
+protected:
+    /// Created (first time its object is active in the scene); runs inside `AddComponent` when it is.
+    virtual void OnCreate() {}
+    /// Became enabled and active.
+    virtual void OnEnabled() {}
+    /// First frame after creation, before its first fixed step or frame.
+    virtual void OnBegin() {}
+    /// Each fixed step (zero or more per frame).
+    virtual void OnFixedStep() {}
+    /// Every frame.
+    virtual void OnFrame() {}
+    /// Every frame, after every `OnFrame` and the frame's task resumptions.
+    virtual void OnLateFrame() {}
+    /// The GUI pass.
+    virtual void OnDrawOverlay() {}
+    /// Became disabled or inactive, or is being removed.
+    virtual void OnDisabled() {}
+    /// Being removed (only when `OnCreate` ran).
+    virtual void OnTeardown() {}
+    /// The application is quitting.
+    virtual void OnQuit() {}
+    /// The application was paused (true) or resumed (false).
+    virtual void OnPause(bool paused) { (void)paused; }
+    /// The application gained (true) or lost (false) the focus.
+    virtual void OnFocus(bool focused) { (void)focused; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend struct internal::World;
+    friend struct internal::SceneBuilder;
+
+    GameObject* m_GameObject = nullptr;
+    std::size_t m_ListIndex = 0; // place in the scene's component list; 0 when not listed
+    bool m_Enabled = true;
+    bool m_Created = false;  // OnCreate ran
+    bool m_On = false;       // OnEnabled delivered and not yet OnDisabled
+    bool m_Begun = false;    // OnBegin ran
+    bool m_Removing = false; // teardown in progress
+};
+
+} // namespace Corvel

@@ -1,0 +1,88 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    std::string output; // stdout and stderr
+};
+
+Result RunPlayer(const std::string& args)
+{
+    const std::string command = std::string(CORVEL_BINARY_DIR) + "/bin/qel-player " + args + " 2>&1";
+    Result r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        r.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kScenes = std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/";
+
+} // namespace
+
+TEST(PlayerE2ETests, ShippedStartSceneRunsItsHooksAndQuits)
+{
+    const Result r = RunPlayer("--fixed-dt 0.02");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"[Launch] OnCreate (frame 1)", "[Launch] OnBegin (frame 1)", "[Launch] OnFrame (frame 1)",
+                             "[Launch/Child] OnDrawOverlay (frame 1)", "Quitting after 30 frames.",
+                             "[Launch] OnQuit (frame 30)", "[Launch] OnTeardown"})
+        EXPECT_THAT(r.output, ::testing::HasSubstr(line));
+}
+
+TEST(PlayerE2ETests, FrameLimitEndsTheRun)
+{
+    const Result r = RunPlayer("--frames 5");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::Not(::testing::HasSubstr("Quitting")));
+    EXPECT_THAT(r.output, ::testing::HasSubstr("[Launch] OnTeardown (frame 5)"));
+}
+
+TEST(PlayerE2ETests, RealTimeRunQuitsBySceneRequest)
+{
+    const Result r = RunPlayer("");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("Quitting after 30 frames."));
+}
+
+TEST(PlayerE2ETests, BadSceneAndBadOptionsFailWithAMessage)
+{
+    struct Case
+    {
+        std::string args;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--scene " + kScenes + "Bad/UnknownClass.scene.json --frames 3", 1,
+         "qel-player: cannot load the start scene: " + kScenes +
+             "Bad/UnknownClass.scene.json: objects[2].components[0]: unknown class 'Tests.Nope'"},
+        {"--scene /nonexistent/x.scene.json --frames 1", 1, "/nonexistent/x.scene.json: cannot open the file"},
+        {"--frames 0", 2, "--frames needs a positive whole number, not '0'"},
+        {"--frames 3x", 2, "--frames needs a positive whole number, not '3x'"},
+        {"--fixed-dt -1", 2, "--fixed-dt needs seconds between 0 and 10, not '-1'"},
+        {"--fixed-dt nan", 2, "--fixed-dt needs seconds between 0 and 10, not 'nan'"},
+        {"--scene", 2, "option '--scene' needs a value"},
+        {"--bogus", 2, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunPlayer(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
+        EXPECT_THAT(r.output, ::testing::HasSubstr(c.message)) << c.args;
+    }
+}
