@@ -26,6 +26,7 @@ namespace Corvel {
 class Resources
 {
 public:
+    /// Sets the root folder; everything loaded so far is unloaded.
     static void SetRoot(std::string root);
     [[nodiscard]] static const std::string& GetRoot();
 

@@ -253,6 +253,8 @@ void Application::Internal::SetDevelopmentBuild(bool development) noexcept { S()
 
 void Application::Internal::Reset()
 {
+    if (internal::World::s_FrameDepth > 0)
+        throw InvalidOperationException("The engine cannot be reset during a frame.");
     internal::World::DestroyAll();
     internal::Scheduler_Reset();
     MainThread::Clear();

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "Engine/Core/Exception.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Transform.h"
 
@@ -172,4 +175,49 @@ T* Instantiate(const T* original, Transform* parent = nullptr)
     return index < copied.size() ? dynamic_cast<T*>(copied[index]) : nullptr;
 }
 
+namespace internal {
+
+/// The object or component a reference value names (see the scene file schema); throws
+/// `FormatException` when it names nothing. Null JSON gives null.
+EngineObject* ResolveReference(const nlohmann::json& value);
+/// The reference value of an object or component (null for null).
+nlohmann::json WriteReference(const EngineObject* target);
+
+} // namespace internal
 } // namespace Corvel
+
+/// `Ref<T>` fields of components read and write references: in files by path, in copies so that
+/// references inside the copied tree point into the copy.
+template <class T>
+struct nlohmann::adl_serializer<Corvel::Ref<T>>
+{
+    static void from_json(const nlohmann::json& j, Corvel::Ref<T>& ref)
+    {
+        Corvel::EngineObject* target = Corvel::internal::ResolveReference(j);
+        if (!target) {
+            ref = nullptr;
+            return;
+        }
+        if (T* direct = dynamic_cast<T*>(target)) {
+            ref = direct;
+            return;
+        }
+        if (auto* object = dynamic_cast<Corvel::GameObject*>(target))
+            if (T* component = object->GetComponent<T>()) {
+                ref = component;
+                return;
+            }
+        throw Corvel::FormatException("reference " + j.dump() + " names no " +
+                                      Corvel::TypeOf<T>()->FullName());
+    }
+    static void to_json(nlohmann::json& j, const Corvel::Ref<T>& ref)
+    {
+        T* target = ref.Get();
+        const Corvel::EngineObject* base = nullptr;
+        if constexpr (std::is_base_of_v<Corvel::EngineObject, T>)
+            base = target;
+        else
+            base = dynamic_cast<const Corvel::EngineObject*>(target);
+        j = Corvel::internal::WriteReference(base);
+    }
+};

@@ -31,6 +31,8 @@ struct Handles
     {
         return slot != 0 && s_Slots[slot].Generation == generation && s_Slots[slot].Object != nullptr;
     }
+    /// As `IsAlive`, for slot numbers from outside (bounds checked).
+    [[nodiscard]] static bool IsAliveChecked(std::uint32_t slot, std::uint32_t generation) noexcept;
     static void Acquire(EngineObject* object, std::uint32_t& slot, std::uint32_t& generation);
     static void Release(std::uint32_t slot) noexcept;
 };

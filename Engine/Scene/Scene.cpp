@@ -94,6 +94,11 @@ void Handles::Acquire(EngineObject* object, std::uint32_t& slot, std::uint32_t& 
     generation = s.Slots[slot].Generation;
 }
 
+bool Handles::IsAliveChecked(std::uint32_t slot, std::uint32_t generation) noexcept
+{
+    return slot < S().Slots.size() && IsAlive(slot, generation);
+}
+
 void Handles::Release(std::uint32_t slot) noexcept
 {
     State& s = S();
@@ -525,38 +530,58 @@ void SceneBuilder::AddChild(GameObject* parent, std::unique_ptr<GameObject> chil
     parent->m_Transform->m_Children.push_back(std::move(child));
 }
 
-std::unique_ptr<GameObject> SceneBuilder::Copy(const GameObject& original)
+namespace {
+
+using CopyPairs = std::vector<std::pair<const Component*, Component*>>;
+
+std::unique_ptr<GameObject> CopyStructure(const GameObject& original, CopyPairs& pairs)
 {
-    auto copy = NewObject(original.m_Name);
-    copy->m_Layer = original.m_Layer;
-    copy->m_ActiveSelf = original.m_ActiveSelf;
-    const Transform* t = original.m_Transform;
-    copy->m_Transform->m_LocalPosition = t->m_LocalPosition;
-    copy->m_Transform->m_LocalRotation = t->m_LocalRotation;
-    copy->m_Transform->m_LocalScale = t->m_LocalScale;
-    std::vector<const FieldCodec*> fields;
-    for (auto& c : original.m_Components) {
-        if (c.get() == original.m_Transform || c->IsDestroyed())
+    auto copy = SceneBuilder::NewObject(original.GetName());
+    copy->SetLayer(original.GetLayer());
+    SceneBuilder::SetActiveSelf(copy.get(), original.activeSelf());
+    const Transform* t = original.transform();
+    copy->transform()->SetLocalPosition(t->GetLocalPosition());
+    copy->transform()->SetLocalRotation(t->GetLocalRotation());
+    copy->transform()->SetLocalScale(t->GetLocalScale());
+    for (Component* c : original.GetAllComponents()) {
+        if (c == t)
             continue;
         const Type* type = c->GetType();
         if (!type->CanCreateInstance())
-            throw NotSupportedException("Cannot copy component '" + type->FullName() + "' of '" + original.m_Name +
+            throw NotSupportedException("Cannot copy component '" + type->FullName() + "' of '" + original.GetName() +
                                         "': its class has no registered factory.");
         std::unique_ptr<Object> instance = type->CreateInstance();
         auto* component = dynamic_cast<Component*>(instance.get());
         if (!component)
             throw NotSupportedException("Class '" + type->FullName() + "' is not a component.");
         instance.release();
-        Component* added = AddComponentUnattached(copy.get(), std::unique_ptr<Component>(component));
-        added->m_Enabled = c->m_Enabled;
+        Component* added = SceneBuilder::AddComponentUnattached(copy.get(), std::unique_ptr<Component>(component));
+        SceneBuilder::SetEnabled(added, c->GetEnabled());
+        pairs.emplace_back(c, added);
+    }
+    for (int i = 0; i < t->childCount(); ++i)
+        SceneBuilder::AddChild(copy.get(), CopyStructure(*t->GetChild(i)->gameObject(), pairs));
+    return copy;
+}
+
+} // namespace
+
+std::unique_ptr<GameObject> SceneBuilder::Copy(const GameObject& original)
+{
+    CopyPairs pairs;
+    auto copy = CopyStructure(original, pairs);
+    // Values after the structure, so that references into the copied tree find their copies.
+    ReferenceContext context;
+    context.CopySource = &original;
+    context.CopyTarget = copy.get();
+    std::vector<const FieldCodec*> fields;
+    for (auto& [from, to] : pairs) {
         fields.clear();
-        CollectFields(type, fields);
+        CollectFields(from->GetType(), fields);
         for (const FieldCodec* f : fields)
             if (f->Read && f->Write)
-                f->Read(*added, f->Write(*c));
+                f->Read(*to, f->Write(*from));
     }
-    for (auto& child : t->m_Children)
-        AddChild(copy.get(), Copy(*child));
     return copy;
 }
 
@@ -931,3 +956,130 @@ GameObject* Instantiate(const GameObject* original, Transform* parent)
 }
 
 } // namespace Corvel
+
+// ---- references -------------------------------------------------------------------------------
+
+namespace Corvel::internal {
+namespace {
+
+thread_local ReferenceContext* t_Context = nullptr;
+
+bool IndexPath(const GameObject* root, const GameObject* target, nlohmann::json& path)
+{
+    std::vector<int> reversed;
+    for (const Transform* t = target->transform(); t; t = t->GetParent()) {
+        if (t == root->transform()) {
+            path = nlohmann::json::array();
+            for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
+                path.push_back(*it);
+            return true;
+        }
+        reversed.push_back(t->GetSiblingIndex());
+    }
+    return false;
+}
+
+int ComponentIndex(const Component* c)
+{
+    const auto all = c->gameObject()->GetAllComponents();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == c)
+            return static_cast<int>(i);
+    return -1;
+}
+
+[[noreturn]] void Unresolved(const nlohmann::json& value, const std::string& why)
+{
+    throw FormatException("reference " + value.dump() + " " + why);
+}
+
+} // namespace
+
+ReferenceContext::ReferenceContext() : Previous(t_Context) { t_Context = this; }
+ReferenceContext::~ReferenceContext() { t_Context = Previous; }
+
+EngineObject* ResolveReference(const nlohmann::json& value)
+{
+    if (value.is_null())
+        return nullptr;
+    if (!value.is_object())
+        Unresolved(value, "is not a reference (expected {\"ref\": \"path\"})");
+    GameObject* object = nullptr;
+    if (auto ref = value.find("ref"); ref != value.end()) {
+        if (!ref->is_string() || ref->get<std::string>().empty())
+            Unresolved(value, "needs a path");
+        if (!t_Context || t_Context->FileRoots.empty())
+            Unresolved(value, "is only valid inside a scene or template file");
+        const std::string path = ref->get<std::string>();
+        const auto slash = path.find('/');
+        const std::string first = path.substr(0, slash);
+        for (GameObject* root : t_Context->FileRoots)
+            if (root->GetName() == first) {
+                if (slash == std::string::npos) {
+                    object = root;
+                } else if (Transform* t = root->transform()->Find(std::string_view(path).substr(slash + 1))) {
+                    object = t->gameObject();
+                }
+                if (object)
+                    break;
+            }
+        if (!object)
+            Unresolved(value, "names no object of this file");
+    } else if (auto copy = value.find("copy"); copy != value.end()) {
+        if (!t_Context || !t_Context->CopyTarget || !copy->is_array())
+            Unresolved(value, "is only valid inside a copy");
+        Transform* t = t_Context->CopyTarget->transform();
+        for (const auto& index : *copy) {
+            if (!index.is_number_integer() || index.get<int>() < 0 || index.get<int>() >= t->childCount())
+                Unresolved(value, "leaves the copied tree");
+            t = t->GetChild(index.get<int>());
+        }
+        object = t->gameObject();
+    } else if (auto slot = value.find("object"); slot != value.end()) {
+        auto generation = value.find("generation");
+        if (!slot->is_number_unsigned() || generation == value.end() || !generation->is_number_unsigned())
+            Unresolved(value, "needs an object slot and generation");
+        const auto index = slot->get<std::uint64_t>();
+        const auto gen = generation->get<std::uint64_t>();
+        if (index > 0xffffffffu || gen > 0xffffffffu ||
+            !Handles::IsAliveChecked(static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(gen)))
+            return nullptr; // destroyed meanwhile: reads as null
+        return Handles::s_Slots[index].Object;
+    } else {
+        Unresolved(value, "has neither \"ref\", \"copy\" nor \"object\"");
+    }
+    auto component = value.find("component");
+    if (component == value.end())
+        return object;
+    if (component->is_string()) {
+        const Type* type = Type::Find(component->get<std::string>());
+        if (Component* c = type ? object->GetComponent(type) : nullptr)
+            return c;
+        Unresolved(value, "names a component the object does not have");
+    }
+    if (component->is_number_integer()) {
+        const auto all = object->GetAllComponents();
+        const auto i = component->get<std::int64_t>();
+        if (i >= 0 && i < static_cast<std::int64_t>(all.size()))
+            return all[static_cast<std::size_t>(i)];
+    }
+    Unresolved(value, "names a component the object does not have");
+}
+
+nlohmann::json WriteReference(const EngineObject* target)
+{
+    if (!target || target->IsDestroyed())
+        return nullptr;
+    const auto* component = dynamic_cast<const Component*>(target);
+    const GameObject* object = component ? component->gameObject() : dynamic_cast<const GameObject*>(target);
+    nlohmann::json path;
+    if (object && t_Context && t_Context->CopySource && IndexPath(t_Context->CopySource, object, path)) {
+        nlohmann::json out = {{"copy", path}};
+        if (component)
+            out["component"] = ComponentIndex(component);
+        return out;
+    }
+    return {{"object", target->HandleSlot()}, {"generation", target->HandleGeneration()}};
+}
+
+} // namespace Corvel::internal

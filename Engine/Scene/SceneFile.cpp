@@ -1,6 +1,8 @@
 #include "Engine/Scene/SceneFile.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Engine/Core/Exception.h"
@@ -21,9 +23,18 @@ std::string Join(const std::string& place, const std::string& key)
 
 const char* KindName(const nlohmann::json& j) { return j.type_name(); }
 
+// A number that converts to float without overflow (out-of-range conversions are undefined).
+bool IsFloat(const nlohmann::json& j)
+{
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 Vector3 ReadVector3(const nlohmann::json& j, const std::string& file, const std::string& place)
 {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+    if (!j.is_array() || j.size() != 3 || !IsFloat(j[0]) || !IsFloat(j[1]) || !IsFloat(j[2]))
         Fail(file, place, "expected an array of 3 numbers");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
@@ -33,13 +44,21 @@ Quaternion ReadQuaternion(const nlohmann::json& j, const std::string& file, cons
     if (!j.is_array() || j.size() != 4)
         Fail(file, place, "expected an array of 4 numbers");
     for (const auto& v : j)
-        if (!v.is_number())
+        if (!IsFloat(v))
             Fail(file, place, "expected an array of 4 numbers");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
 
+struct PendingFields
+{
+    Component* Target;
+    const Type* Class;
+    const nlohmann::json* Fields;
+    std::string Place;
+};
+
 void BuildComponent(GameObject* object, const nlohmann::json& entry, const std::string& file,
-                    const std::string& place)
+                    const std::string& place, std::vector<PendingFields>& pending)
 {
     if (!entry.is_object())
         Fail(file, place, std::string("expected an object, found ") + KindName(entry));
@@ -71,23 +90,33 @@ void BuildComponent(GameObject* object, const nlohmann::json& entry, const std::
         return;
     if (!fields->is_object())
         Fail(file, Join(place, "fields"), "expected an object");
-    for (auto it = fields->begin(); it != fields->end(); ++it) {
-        const std::string fieldPlace = Join(place, "fields." + it.key());
-        const FieldCodec* codec = type->FindField(it.key());
-        if (!codec || !codec->Read)
-            Fail(file, fieldPlace, "class '" + className + "' has no field '" + it.key() + "'");
-        try {
-            codec->Read(*added, it.value());
-        } catch (const std::exception& e) {
-            Fail(file, fieldPlace, "bad value for field '" + it.key() + "' of '" + className + "': " + e.what());
+    pending.push_back({added, type, &*fields, place});
+}
+
+// Field values go in after the whole file is built, so that references may point anywhere in it.
+void ApplyFields(const std::vector<PendingFields>& pending, const std::vector<GameObject*>& roots,
+                 const std::string& file)
+{
+    internal::ReferenceContext context;
+    context.FileRoots = roots;
+    for (const PendingFields& p : pending) {
+        const std::string& className = p.Class->FullName();
+        for (auto it = p.Fields->begin(); it != p.Fields->end(); ++it) {
+            const std::string fieldPlace = Join(p.Place, "fields." + it.key());
+            const FieldCodec* codec = p.Class->FindField(it.key());
+            if (!codec || !codec->Read)
+                Fail(file, fieldPlace, "class '" + className + "' has no field '" + it.key() + "'");
+            try {
+                codec->Read(*p.Target, it.value());
+            } catch (const std::exception& e) {
+                Fail(file, fieldPlace, "bad value for field '" + it.key() + "' of '" + className + "': " + e.what());
+            }
         }
     }
 }
 
-} // namespace
-
-std::unique_ptr<GameObject> SceneFile::BuildObject(const nlohmann::json& j, const std::string& file,
-                                                   const std::string& place)
+std::unique_ptr<GameObject> BuildTree(const nlohmann::json& j, const std::string& file, const std::string& place,
+                                      std::vector<PendingFields>& pending)
 {
     if (!j.is_object())
         Fail(file, place, std::string("expected an object, found ") + KindName(j));
@@ -125,15 +154,27 @@ std::unique_ptr<GameObject> SceneFile::BuildObject(const nlohmann::json& j, cons
         if (!v->is_array())
             Fail(file, Join(place, "components"), "expected an array");
         for (std::size_t i = 0; i < v->size(); ++i)
-            BuildComponent(object.get(), (*v)[i], file, Join(place, "components[" + std::to_string(i) + "]"));
+            BuildComponent(object.get(), (*v)[i], file, Join(place, "components[" + std::to_string(i) + "]"),
+                           pending);
     }
     if (auto v = j.find("children"); v != j.end()) {
         if (!v->is_array())
             Fail(file, Join(place, "children"), "expected an array");
         for (std::size_t i = 0; i < v->size(); ++i)
             internal::SceneBuilder::AddChild(
-                object.get(), BuildObject((*v)[i], file, Join(place, "children[" + std::to_string(i) + "]")));
+                object.get(), BuildTree((*v)[i], file, Join(place, "children[" + std::to_string(i) + "]"), pending));
     }
+    return object;
+}
+
+} // namespace
+
+std::unique_ptr<GameObject> SceneFile::BuildObject(const nlohmann::json& j, const std::string& file,
+                                                   const std::string& place)
+{
+    std::vector<PendingFields> pending;
+    auto object = BuildTree(j, file, place, pending);
+    ApplyFields(pending, {object.get()}, file);
     return object;
 }
 
@@ -165,8 +206,13 @@ std::vector<std::unique_ptr<GameObject>> SceneFile::LoadObjects(const std::strin
     if (objects == root.end() || !objects->is_array())
         Fail(path, "objects", "expected an array");
     std::vector<std::unique_ptr<GameObject>> out;
-    for (std::size_t i = 0; i < objects->size(); ++i)
-        out.push_back(BuildObject((*objects)[i], path, "objects[" + std::to_string(i) + "]"));
+    std::vector<PendingFields> pending;
+    std::vector<GameObject*> roots;
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+        out.push_back(BuildTree((*objects)[i], path, "objects[" + std::to_string(i) + "]", pending));
+        roots.push_back(out.back().get());
+    }
+    ApplyFields(pending, roots, path);
     return out;
 }
 

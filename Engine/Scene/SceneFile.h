@@ -23,6 +23,11 @@
 ///       "children": [ <object>, ... ]     in order
 ///     }
 ///
+/// A field of type `Ref<T>` takes a reference: { "ref": "UIRoot/UICanvas" } names an object of the same
+/// file by a "/" path whose first segment is one of the file's top objects (for a template: the
+/// template's own name); an optional "component": "<full name>" picks that component of it; without
+/// it a component field takes the object's first component of the field's class. null is null.
+///
 /// Any other key is an error. Errors throw `FormatException` with the file and the place:
 /// "Scenes/A.scene.json: objects[2].components[0]: unknown class 'Tests.Nope'". Everything is built
 /// outside the scene first, so a bad file leaves nothing behind.

@@ -66,6 +66,19 @@ struct World
     static void KeepOnLoad(GameObject* root);
 };
 
+/// What reference values resolve against while a file is read or an object copied.
+struct ReferenceContext
+{
+    std::vector<GameObject*> FileRoots;          // a file's top objects ("ref" paths)
+    const GameObject* CopySource = nullptr;      // the object being copied ("copy" paths)
+    GameObject* CopyTarget = nullptr;
+    ReferenceContext* Previous = nullptr;
+    ReferenceContext();
+    ~ReferenceContext();
+    ReferenceContext(const ReferenceContext&) = delete;
+    ReferenceContext& operator=(const ReferenceContext&) = delete;
+};
+
 /// Builds objects outside the scene (scene files, templates, copies).
 struct SceneBuilder
 {

@@ -104,7 +104,9 @@ void Storage::SetTemporaryCachePath(const std::string& directory)
 
 void Storage::SetDataRoot(const std::string& root)
 {
-    const std::string base = Normalized(root);
+    std::string base = Normalized(root);
+    if (base == "/")
+        base.clear();
     std::lock_guard lock(S().Mutex);
     S().PersistentData = base + "/Persistent";
     S().TemporaryCache = base + "/Cache";

@@ -36,7 +36,6 @@ public:
     {
         m_UsingMemoryCount = m_AcquireMemoryCount = m_ReleaseMemoryCount = m_AddMemoryCount = m_RemoveMemoryCount = 0;
     }
-
 };
 
 namespace {

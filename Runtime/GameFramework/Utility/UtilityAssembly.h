@@ -18,7 +18,7 @@ public:
     /// The code modules as a lookup sees them, taken when the class is first used: one entry, the class
     /// registry ("Corvel.Types").
     [[nodiscard]] static const std::vector<std::string>& GetAssemblies();
-    /// Every registered class, in registration order.
+    /// Every registered class and interface, in registration order.
     [[nodiscard]] static std::vector<const Corvel::Type*> GetTypes();
     /// The same into `results`, emptied first; null throws "Results is invalid.".
     static void GetTypes(std::vector<const Corvel::Type*>* results);

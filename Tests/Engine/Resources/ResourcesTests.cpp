@@ -28,6 +28,14 @@ public:
     std::string m_Name;
 };
 
+class Linker : public Component
+{
+public:
+    Ref<GameObject> m_Mask;
+    Ref<Plain> m_Plain;
+    Ref<Recorder> m_Outside;
+};
+
 class ResourcesTests : public CorvelTest::EngineFixture
 {
 protected:
@@ -69,6 +77,11 @@ const char* kTemplate = R"({
 CORVEL_TYPE_FIELDS(Settings, "Tests.Settings", Corvel::Object)
 {
     fields.Add("m_Speed", &Settings::m_Speed).Add("m_Name", &Settings::m_Name);
+}
+
+CORVEL_TYPE_FIELDS(Linker, "Tests.Linker", Corvel::Component)
+{
+    fields.Add("m_Mask", &Linker::m_Mask).Add("m_Plain", &Linker::m_Plain).Add("m_Outside", &Linker::m_Outside);
 }
 
 TEST_F(ResourcesTests, TextAndDataAssetsByName)
@@ -175,5 +188,46 @@ TEST_F(ResourcesTests, CopyOfAnUncopyableComponentFailsWithoutLeavingAnything)
     } catch (const FormatException& e) {
         EXPECT_EQ(std::string(e.what()), (m_Root / "Bad.template.json").string() +
                                              ": children[0].components[0]: unknown class 'X.Y'");
+    }
+}
+
+TEST_F(ResourcesTests, ReferencesResolveInFilesAndFollowCopies)
+{
+    Write("Linked.template.json", R"({
+      "name": "Panel",
+      "components": [ { "class": "Tests.Linker",
+                        "fields": { "m_Mask": { "ref": "Panel/Body/Mask" },
+                                    "m_Plain": { "ref": "Panel/Body/Mask", "component": "Tests.Plain" } } } ],
+      "children": [ { "name": "Body", "children": [
+        { "name": "Mask", "components": [ { "class": "Tests.Plain" } ] } ] } ]
+    })");
+    Ref<GameObject> tmpl = Resources::LoadTemplate("Linked");
+    ASSERT_NE(tmpl, nullptr);
+    auto* link = tmpl->GetComponent<Linker>();
+    GameObject* tmplMask = tmpl->transform()->Find("Body/Mask")->gameObject();
+    EXPECT_EQ(link->m_Mask, tmplMask);
+    EXPECT_EQ(link->m_Plain, tmplMask->GetComponent<Plain>());
+
+    Recorder* outside = GameObject::Create("Outside")->AddComponent<Recorder>();
+    link->m_Outside = outside;
+    GameObject* copy = Instantiate(tmpl.Get());
+    auto* copied = copy->GetComponent<Linker>();
+    GameObject* copyMask = copy->transform()->Find("Body/Mask")->gameObject();
+    EXPECT_EQ(copied->m_Mask, copyMask); // into the copy, not the template
+    EXPECT_EQ(copied->m_Plain, copyMask->GetComponent<Plain>());
+    EXPECT_EQ(copied->m_Outside, outside); // outside the copied tree: the same object
+
+    DestroyImmediate(outside->gameObject());
+    GameObject* second = Instantiate(copy);
+    EXPECT_EQ(second->GetComponent<Linker>()->m_Outside, nullptr);
+
+    Write("BadRef.template.json", R"({ "name": "P", "components": [ { "class": "Tests.Linker",
+        "fields": { "m_Plain": { "ref": "P" } } } ] })");
+    try {
+        (void)Resources::LoadTemplate("BadRef");
+        FAIL();
+    } catch (const FormatException& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(": components[0].fields.m_Plain: bad value for field 'm_Plain' of "
+                                                   "'Tests.Linker': reference {\"ref\":\"P\"} names no Tests.Plain"));
     }
 }

@@ -108,6 +108,7 @@ TEST_F(SceneLoadTests, BadFilesNameTheFileAndThePlaceAndLeaveNothingBehind)
         {"UnknownKey", "objects[0]: unknown key 'postion'"},
         {"MissingName", "objects[1].name: expected a string"},
         {"BadVector", "objects[0].scale: expected an array of 3 numbers"},
+        {"HugeScale", "objects[0].scale: expected an array of 3 numbers"},
         {"NoObjects", "unknown key 'object'"},
     };
     SceneManager::LoadScene(0);
