@@ -130,7 +130,7 @@ RoutineHandle Routine::Start(const void* owner, Routine routine)
     t.ByOwner[owner].push_back(e.Id);
     Handle frame = std::exchange(routine.m_Handle, {});
     frame.promise().Entry = &e;
-    frame.resume();
+    internal::Resume(frame);
     return handle;
 }
 

@@ -73,7 +73,7 @@ public:
             {
                 promise_type& promise = handle.promise();
                 if (promise.Parent)
-                    return promise.Parent;
+                    return internal::TransferTo(promise.Parent);
                 internal::FinishRoutine(*promise.Entry);
                 return std::noop_coroutine();
             }

@@ -34,7 +34,7 @@ void ResumeAll(List& list)
     while (ListNode* n = pending.Front()) {
         auto* node = static_cast<WaiterNode*>(n);
         node->Unlink();
-        node->Handle.resume();
+        Resume(node->Handle);
     }
 }
 
@@ -44,6 +44,37 @@ bool DeadlineReal(WaiterNode& node) { return Time::GetUnscaledTime() >= node.Dea
 } // namespace
 
 WaiterNode* g_CheckingWaiter = nullptr;
+
+namespace {
+thread_local bool t_InResume = false;
+thread_local std::coroutine_handle<> t_Next;
+} // namespace
+
+void Resume(std::coroutine_handle<> handle)
+{
+    // Nested calls (a routine started from a resumed task) run their own loop, so whatever they hand
+    // over finishes before they return.
+    struct Guard
+    {
+        bool Outer = std::exchange(t_InResume, true);
+        ~Guard()
+        {
+            t_InResume = Outer;
+            t_Next = {};
+        }
+    } guard;
+    handle.resume();
+    while (t_Next)
+        std::exchange(t_Next, {}).resume();
+}
+
+std::coroutine_handle<> TransferTo(std::coroutine_handle<> next) noexcept
+{
+    if (!t_InResume)
+        return next;
+    t_Next = next;
+    return std::noop_coroutine();
+}
 
 List& DetachedTasks()
 {
@@ -132,7 +163,7 @@ void MainThreadAwaiter::await_suspend(std::coroutine_handle<> handle)
     // The posted work may run before this returns: touch nothing of `this` after posting.
     MainThread::Post([alive = m_Alive, handle] {
         if (*alive)
-            handle.resume();
+            Resume(handle);
     });
 }
 
@@ -177,7 +208,7 @@ void Scheduler_ResumeFrameWaiters()
                 continue;
             }
         }
-        node->Handle.resume();
+        Resume(node->Handle);
     }
     q.Frame.SpliceFront(kept);
 }

@@ -24,7 +24,7 @@ std::coroutine_handle<> PromiseBase::FinalAwaiter::await_suspend(std::coroutine_
 {
     PromiseBase& promise = *Promise;
     if (promise.Continuation)
-        return std::exchange(promise.Continuation, {});
+        return TransferTo(std::exchange(promise.Continuation, {}));
     if (promise.Detached) {
         promise.Unlink();
         LogUnobserved(promise);

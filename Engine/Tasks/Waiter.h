@@ -132,6 +132,14 @@ inline WaiterNode::~WaiterNode()
         g_CheckingWaiter = nullptr;
 }
 
+/// Resumes `handle`, then every continuation that completing frames hand over, one after the other,
+/// so a long chain of finishing tasks unwinds in a loop instead of nested calls (symmetric transfer is
+/// not a guaranteed tail call in unoptimised builds). Every resumption by the runtime goes through it.
+void Resume(std::coroutine_handle<> handle);
+/// What a finishing frame returns to continue with `next`: `next` itself (symmetric transfer), or,
+/// inside `Resume`, a no-op while `next` is queued for `Resume`'s loop.
+[[nodiscard]] std::coroutine_handle<> TransferTo(std::coroutine_handle<> next) noexcept;
+
 /// Links `node` (Handle set) into the pass it waits for and binds its token. Main thread only.
 void Suspend(WaiterNode& node);
 /// Ends a wait on resumption: drops the token registration, throws the cancellation or the error.
