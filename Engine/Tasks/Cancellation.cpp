@@ -127,10 +127,8 @@ CancellationRegistration& CancellationRegistration::operator=(CancellationRegist
     return *this;
 }
 
-void CancellationRegistration::Dispose() noexcept
+void CancellationRegistration::Unregister() noexcept
 {
-    if (m_Id == 0)
-        return;
     if (std::shared_ptr<CancelState> state = m_State.lock()) {
         auto& callbacks = state->Callbacks;
         for (auto it = callbacks.begin(); it != callbacks.end(); ++it)

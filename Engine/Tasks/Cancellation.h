@@ -29,9 +29,14 @@ public:
     ~CancellationRegistration() { Dispose(); }
 
     /// Unregisters the callback: it does not run after this returns. Safe to call more than once.
-    void Dispose() noexcept;
+    void Dispose() noexcept
+    {
+        if (m_Id != 0)
+            Unregister();
+    }
 
 private:
+    void Unregister() noexcept;
     friend class CancellationToken;
     std::weak_ptr<internal::CancelState> m_State;
     std::uint64_t m_Id = 0;

@@ -20,10 +20,11 @@ struct Queues
     List Detached;
 };
 
+constinit Queues g_Queues;
+
 Queues& Q()
 {
-    static Queues q;
-    return q;
+    return g_Queues;
 }
 
 /// Resumes every waiter of `list` as it stands now; waits started meanwhile go to the live queues.
@@ -45,40 +46,37 @@ bool DeadlineReal(WaiterNode& node) { return Time::GetUnscaledTime() >= node.Dea
 
 WaiterNode* g_CheckingWaiter = nullptr;
 
+List& DetachedTasks()
+{
+    return Q().Detached;
+}
+
 namespace {
-thread_local bool t_InResume = false;
-thread_local std::coroutine_handle<> t_Next;
+// Initial-exec: the library is loaded with the program, and the general model costs a call per access.
+[[gnu::tls_model("initial-exec")]] thread_local bool t_InResume = false;
+[[gnu::tls_model("initial-exec")]] thread_local void* t_Next = nullptr;
 } // namespace
 
 void Resume(std::coroutine_handle<> handle)
 {
     // Nested calls (a routine started from a resumed task) run their own loop, so whatever they hand
     // over finishes before they return.
-    struct Guard
-    {
-        bool Outer = std::exchange(t_InResume, true);
-        ~Guard()
-        {
-            t_InResume = Outer;
-            t_Next = {};
-        }
-    } guard;
+    const bool outer = t_InResume;
+    t_InResume = true;
     handle.resume();
-    while (t_Next)
-        std::exchange(t_Next, {}).resume();
+    while (void* next = t_Next) {
+        t_Next = nullptr;
+        std::coroutine_handle<>::from_address(next).resume();
+    }
+    t_InResume = outer;
 }
 
 std::coroutine_handle<> TransferTo(std::coroutine_handle<> next) noexcept
 {
     if (!t_InResume)
         return next;
-    t_Next = next;
+    t_Next = next.address();
     return std::noop_coroutine();
-}
-
-List& DetachedTasks()
-{
-    return Q().Detached;
 }
 
 void Suspend(WaiterNode& node)
@@ -87,7 +85,6 @@ void Suspend(WaiterNode& node)
         throw InvalidOperationException("Tasks and routines wait on the main thread only.");
     Queues& q = Q();
     node.Frame = Time::GetFrameCount();
-    node.Canceled = false;
     (node.Pass == WaitPass::EndOfFrame ? q.EndOfFrame : q.Frame).PushBack(&node);
     if (node.Token.CanBeCanceled())
         node.Registration = node.Token.Register([&node] { OnWaiterCanceled(node); });

@@ -16,7 +16,7 @@ struct ListNode
     ListNode* Prev = nullptr;
     ListNode* Next = nullptr;
 
-    ListNode() noexcept = default;
+    constexpr ListNode() noexcept = default;
     ListNode(const ListNode&) = delete;
     ListNode& operator=(const ListNode&) = delete;
     ~ListNode() { Unlink(); }
@@ -36,7 +36,7 @@ struct ListNode
 class List
 {
 public:
-    List() noexcept { m_Head.Prev = m_Head.Next = &m_Head; }
+    constexpr List() noexcept { m_Head.Prev = m_Head.Next = &m_Head; }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
     ~List() { Clear(); }
@@ -148,7 +148,7 @@ void Complete(WaiterNode& node);
 /// Whether `token` has already fired; marks the node cancelled if so.
 inline bool CheckCanceled(WaiterNode& node) noexcept
 {
-    if (node.Token.IsCancellationRequested())
+    if (node.Token.CanBeCanceled() && node.Token.IsCancellationRequested())
         node.Canceled = true;
     return node.Canceled;
 }
