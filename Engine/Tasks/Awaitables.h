@@ -272,6 +272,8 @@ private:
 /// Wraps any awaitable (a wait, a task) so that cancellation gives a result instead of an exception:
 /// `bool` (true = completed, false = cancelled) for one without a value, otherwise `std::optional`
 /// (empty = cancelled). Other errors still propagate. An lvalue awaitable is referred to, an rvalue kept.
+/// Await it into a local, not inside an `if` condition (g++ 12, see Task.h):
+/// `bool completed = co_await SuppressCancellation(Delay(1.0, token));`
 template <class A>
 [[nodiscard]] internal::SuppressAwaiter<A> SuppressCancellation(A&& awaitable)
 {

@@ -107,8 +107,14 @@ void Routine::promise_type::unhandled_exception() noexcept
         return;
     }
     try {
-        Console::LogException(std::current_exception());
+        throw;
+    } catch (const OperationCanceledException&) {
+        // A cancelled wait ends the routine quietly, as it ends a task.
     } catch (...) {
+        try {
+            Console::LogException(std::current_exception());
+        } catch (...) {
+        }
     }
 }
 

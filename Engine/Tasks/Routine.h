@@ -11,7 +11,8 @@
 /// A routine stopped while suspended is destroyed at once. One stopped while it runs (it stopped itself,
 /// or code it called stopped it) goes on to its next `co_await` and is destroyed there, never resuming.
 /// A task it was awaiting is dropped, so it detaches and finishes alone. An error escaping a routine
-/// ends it and goes to `Console::LogException`. Main thread only.
+/// ends it and goes to `Console::LogException`; a cancellation (`OperationCanceledException`) ends it
+/// without a log. Main thread only. Keep `co_await` out of `if`/`while` conditions (see Task.h).
 
 #include <coroutine>
 #include <cstddef>

@@ -10,6 +10,10 @@
 /// with `GetResult()` / `GetException()`; a dropped task with an unobserved error logs it too.
 ///
 /// Tasks live on the main thread: waits register with the scheduler there.
+///
+/// g++ 12 miscompiles a coroutine with `co_await` inside the condition of `if` or `while` (the frame
+/// resumes at the wrong point or crashes). In tasks and routines, await into a local first:
+/// `bool done = co_await x; if (done) ...`.
 
 #include <coroutine>
 #include <exception>

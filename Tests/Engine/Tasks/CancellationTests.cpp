@@ -49,7 +49,8 @@ Task<std::string> RequestWithTimeout(double timeout)
 {
     CancellationTokenSource timeoutSource(timeout);
     NeverDone request;
-    if (!co_await SuppressCancellation(WaitFor(request, timeoutSource.Token())))
+    const bool completed = co_await SuppressCancellation(WaitFor(request, timeoutSource.Token()));
+    if (!completed)
         co_return "";
     co_return "body";
 }

@@ -94,7 +94,43 @@ Routine AwaitsTask(bool* taskDone, bool* resumed)
     *resumed = true;
 }
 
+struct FakeOperation
+{
+    bool Done = false;
+    [[nodiscard]] bool IsDone() const { return Done; }
+};
+
+Routine Waits(const FakeOperation* op, CancellationToken token, std::vector<std::string>* log)
+{
+    co_await *op;
+    log->push_back("operation@" + std::to_string(Time::GetFrameCount()));
+    co_yield Delay(0.5);
+    log->push_back("delay@" + std::to_string(Time::GetFrameCount()));
+    const bool completed = co_await SuppressCancellation(Delay(100.0, token));
+    if (!completed)
+        log->push_back("suppressed@" + std::to_string(Time::GetFrameCount()));
+    co_await Delay(100.0, token);
+    log->push_back("not reached");
+}
+
 } // namespace
+
+TEST_F(TaskFixture, RoutineAwaitsOperationsDelaysAndCancellation)
+{
+    FakeOperation op;
+    CancellationTokenSource source;
+    std::vector<std::string> log;
+    Routine::Start(nullptr, Waits(&op, source.Token(), &log));
+    Frame();
+    op.Done = true;
+    Frames(3);
+    source.Cancel();
+    Frames(2);
+    const std::vector<std::string> expected = {"operation@2", "delay@4", "suppressed@5"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(Routine::Count(), 0u) << "the thrown cancellation ended the routine";
+    EXPECT_TRUE(Logged.empty()) << "a cancellation is not logged";
+}
 
 TEST_F(TaskFixture, RoutineRunsAtOnceAndStopsFromOutside)
 {
