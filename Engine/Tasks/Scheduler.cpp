@@ -8,6 +8,7 @@
 #include "Engine/Tasks/Awaitables.h"
 #include "Engine/Tasks/Routine.h"
 #include "Engine/Tasks/SchedulerPrivate.h"
+#include "Engine/Tasks/Task.h"
 
 namespace Corvel::internal {
 namespace {
@@ -230,6 +231,7 @@ void Scheduler_StopRoutinesOf(const void* component)
 void Scheduler_Reset()
 {
     Queues& q = Q();
+    ++g_ResetEpoch;
     ResetCancellation();
     // Destroyed frames drop the tasks they await (which detach) and may start more work: two rounds.
     for (int round = 0; round < 2; ++round) {

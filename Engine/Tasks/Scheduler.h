@@ -22,7 +22,7 @@ void Scheduler_NotifyObjectRemoved(const void* sceneObject);
 void Scheduler_StopRoutinesOf(const void* component);
 /// Drops every waiting task and routine without resuming it (tests, application end): routines and
 /// detached tasks are destroyed, time-outs and object-bound tokens forgotten unfired. A task still held
-/// by a `Task` object is cut off from its wait and never resumes.
+/// by a `Task` object is cut off from its wait, never resumes, and is freed when that object drops it.
 void Scheduler_Reset();
 
 } // namespace Corvel::internal

@@ -45,10 +45,16 @@ void PromiseBase::unhandled_exception() noexcept
     }
 }
 
+std::uint32_t g_ResetEpoch = 0;
+
 void ReleaseTask(PromiseBase& promise) noexcept
 {
     if (promise.Self.done()) {
         LogUnobserved(promise);
+        promise.Self.destroy();
+        return;
+    }
+    if (promise.Epoch != g_ResetEpoch) {
         promise.Self.destroy();
         return;
     }

@@ -39,6 +39,9 @@ enum class TaskStatus : std::uint8_t
     Canceled,
 };
 
+/// Counts `Scheduler_Reset` calls; a frame from before the latest reset can never be resumed.
+extern std::uint32_t g_ResetEpoch;
+
 /// The part of a task's promise that does not depend on its result. The list link is its place among
 /// the detached frames.
 struct PromiseBase : ListNode
@@ -46,6 +49,7 @@ struct PromiseBase : ListNode
     std::coroutine_handle<> Self;
     std::coroutine_handle<> Continuation;
     std::exception_ptr Error;
+    std::uint32_t Epoch = g_ResetEpoch;
     TaskStatus Status = TaskStatus::Running;
     bool Detached = false;
     bool Observed = false;
@@ -77,8 +81,8 @@ struct PromiseBase : ListNode
     }
 };
 
-/// Drops a task object's hold on its frame: destroys a finished frame (logging an unobserved error),
-/// detaches a running one.
+/// Drops a task object's hold on its frame: destroys a finished frame (logging an unobserved error) or
+/// one cut off by a reset, detaches a running one.
 void ReleaseTask(PromiseBase& promise) noexcept;
 [[noreturn]] void ThrowTaskNotCompleted();
 [[noreturn]] void ThrowTaskInvalid();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Tasks/SchedulerPrivate.h"
 #include "Tests/Engine/Tasks/TaskFixture.h"
 
 using namespace Corvel;
@@ -344,6 +345,9 @@ TEST_F(TaskFixture, ResetDropsWaitersWithoutResumingThem)
     Frames(10);
     EXPECT_FALSE(done);
     EXPECT_FALSE(source.IsCancellationRequested());
+    EXPECT_TRUE(internal::DetachedTasks().Empty());
+    held = Task<>(); // cut off by the reset: freed now instead of detached for ever
+    EXPECT_TRUE(internal::DetachedTasks().Empty());
 }
 
 namespace {
