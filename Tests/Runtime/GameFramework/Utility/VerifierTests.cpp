@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Utility/UtilityVerifier.h"
+
+using QEL::Utility::Verifier;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(rng());
+    return bytes;
+}
+
+template <class F>
+void ExpectFrameworkError(F&& f, const char* message)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const QEL::GameFrameworkException& e) {
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+// Bit-at-a-time reference of the reflected CRC-32 (polynomial 0xEDB88320).
+std::uint32_t ReferenceCrc32(const std::vector<std::uint8_t>& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : data) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+} // namespace
+
+TEST(VerifierTests, CheckValueAndByteOrder)
+{
+    const auto digits = Bytes("123456789");
+    const std::int32_t crc = Verifier::GetCrc32(digits);
+    EXPECT_EQ(static_cast<std::uint32_t>(crc), 0xCBF43926u);
+    EXPECT_EQ(Verifier::GetCrc32(digits), crc) << "running value must be reset between checksums";
+    EXPECT_EQ(Verifier::GetCrc32Bytes(crc), (std::vector<std::uint8_t>{0xCB, 0xF4, 0x39, 0x26}));
+
+    std::vector<std::uint8_t> target(6, 0xEE);
+    Verifier::GetCrc32Bytes(crc, target, 2);
+    EXPECT_EQ(target, (std::vector<std::uint8_t>{0xEE, 0xEE, 0xCB, 0xF4, 0x39, 0x26}));
+
+    EXPECT_EQ(Verifier::GetCrc32(std::vector<std::uint8_t>{}), 0);
+    // A sub-range hashes only its own bytes.
+    const auto padded = Bytes("xx123456789yy");
+    EXPECT_EQ(Verifier::GetCrc32(padded, 2, 9), crc);
+    EXPECT_EQ(Verifier::GetCrc32(padded, 13, 0), 0);
+}
+
+TEST(VerifierTests, AgreesWithBitwiseReferenceOnLargeBuffers)
+{
+    for (std::size_t size : {std::size_t{1}, std::size_t{4095}, std::size_t{4097}, std::size_t{1} << 20}) {
+        const auto data = RandomBytes(size, static_cast<unsigned>(size));
+        EXPECT_EQ(static_cast<std::uint32_t>(Verifier::GetCrc32(data)), ReferenceCrc32(data)) << size;
+    }
+}
+
+TEST(VerifierTests, PieceByPieceEqualsWhole)
+{
+    const auto data = RandomBytes(10000, 7);
+    std::uint32_t value = 0xFFFFFFFFu;
+    for (std::size_t at = 0; at < data.size(); at += 333)
+        value = Verifier::Update(value, data.data() + at, std::min<std::size_t>(333, data.size() - at));
+    EXPECT_EQ(static_cast<std::int32_t>(~value), Verifier::GetCrc32(data));
+}
+
+TEST(VerifierTests, ArgumentFaults)
+{
+    std::vector<std::uint8_t> six(6);
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(six, 4, 4); }, "Offset or length is invalid.");
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(six, -1, 2); }, "Offset or length is invalid.");
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(six, 2, -1); }, "Offset or length is invalid.");
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(six, 0x7FFFFFFF, 0x7FFFFFFF); },
+                         "Offset or length is invalid.");
+    ExpectFrameworkError([&] { Verifier::GetCrc32Bytes(1, six, 3); }, "Offset or length is invalid.");
+    ExpectFrameworkError([&] { Verifier::GetCrc32Bytes(1, six, -1); }, "Offset or length is invalid.");
+    Verifier::GetCrc32Bytes(1, six, 2); // exactly fits
+}
