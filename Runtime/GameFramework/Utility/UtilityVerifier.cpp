@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
-#include <climits>
+#include <algorithm>
+#include <cstring>
 
+#include "Engine/Storage/Stream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 
 namespace QEL::Utility {
@@ -38,6 +40,64 @@ std::int32_t Verifier::GetCrc32(std::span<const std::uint8_t> bytes, int offset,
     if (!RangeIsValid(bytes.size(), offset, length))
         throw GameFrameworkException("Offset or length is invalid.");
     return static_cast<std::int32_t>(~Update(DefaultSeed, bytes.data() + offset, static_cast<std::size_t>(length)));
+}
+
+std::int32_t Verifier::GetCrc32(Corvel::Stream* stream)
+{
+    if (!stream)
+        throw GameFrameworkException("Stream is invalid.");
+    // The running value and the buffer belong to this call: a stream error leaves nothing behind.
+    std::uint8_t buffer[CachedBytesLength];
+    std::uint32_t value = DefaultSeed;
+    try {
+        for (;;) {
+            const std::size_t n = stream->Read(buffer);
+            if (n == 0)
+                break;
+            value = Update(value, buffer, n);
+        }
+    } catch (...) {
+        std::memset(buffer, 0, sizeof buffer);
+        throw;
+    }
+    std::memset(buffer, 0, sizeof buffer);
+    return static_cast<std::int32_t>(~value);
+}
+
+std::int32_t Verifier::GetCrc32(Corvel::Stream* stream, std::span<const std::uint8_t> code, int length)
+{
+    if (!stream)
+        throw GameFrameworkException("Stream is invalid.");
+    if (code.empty())
+        throw GameFrameworkException("Code length is invalid.");
+    // Bytes still to combine: the stream's total length when that is smaller than `length` or when
+    // `length` is negative.
+    const std::int64_t total = stream->Length();
+    std::int64_t remaining = (length < 0 || total < length) ? total : length;
+    std::size_t codeIndex = 0;
+    std::uint8_t buffer[CachedBytesLength];
+    std::uint32_t value = DefaultSeed;
+    try {
+        for (;;) {
+            const std::size_t n = stream->Read(buffer);
+            if (n == 0)
+                break;
+            if (remaining > 0) {
+                const std::size_t combine = static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n)));
+                for (std::size_t i = 0; i < combine; ++i) {
+                    buffer[i] ^= code[codeIndex];
+                    codeIndex = (codeIndex + 1) % code.size();
+                }
+            }
+            remaining -= static_cast<std::int64_t>(n);
+            value = Update(value, buffer, n);
+        }
+    } catch (...) {
+        std::memset(buffer, 0, sizeof buffer);
+        throw;
+    }
+    std::memset(buffer, 0, sizeof buffer);
+    return static_cast<std::int32_t>(~value);
 }
 
 std::vector<std::uint8_t> Verifier::GetCrc32Bytes(std::int32_t crc32)
