@@ -1,0 +1,192 @@
+#pragma once
+/// A comparable callback, for listener lists that add and remove by equality:
+///
+///     Delegate<void(int)> a(&OnValue);                     // free function
+///     Delegate<void(int)> b(this, &Panel::OnValue);        // object + member function (const or not)
+///     Delegate<void(int)> c(this, 7, [this](int v) {...}); // functor with an explicit identity
+///     Delegate<void(int)> d([](int v) {...});              // functor; equal only to its own copies
+///
+/// Two delegates are equal when they call the same thing: the same function; the same object and member
+/// function; the same owner and key; or copies of one identity-less functor. Copying is cheap: function
+/// and member forms allocate nothing, functor forms share their state. The identity never depends on
+/// code addresses of template instances, so delegates made in a code module compare equal to those
+/// made in the host.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "Engine/Core/Exception.h"
+
+namespace Corvel {
+
+/// What a delegate calls, without the call signature: comparable across delegate types.
+struct DelegateIdentity
+{
+    enum class Kind : std::uint8_t
+    {
+        Null,
+        Function,
+        Member,
+        OwnedFunctor,
+        Functor,
+    };
+
+    Kind Form = Kind::Null;
+    /// The object, the owner, or the functor's shared state.
+    const void* Target = nullptr;
+    /// Function pointer or member-function pointer bytes; zero otherwise.
+    unsigned char Method[2 * sizeof(void*)] = {};
+    /// The explicit key of an owned functor.
+    std::uint64_t Key = 0;
+
+    friend bool operator==(const DelegateIdentity& a, const DelegateIdentity& b) noexcept
+    {
+        return a.Form == b.Form && a.Target == b.Target && a.Key == b.Key &&
+               std::memcmp(a.Method, b.Method, sizeof(a.Method)) == 0;
+    }
+};
+
+template <class Signature>
+class Delegate;
+
+template <class R, class... Args>
+class Delegate<R(Args...)>
+{
+    using Invoker = R (*)(const Delegate&, Args&&...);
+
+public:
+    using Kind = DelegateIdentity::Kind;
+
+    /// The null delegate.
+    Delegate() noexcept = default;
+    Delegate(std::nullptr_t) noexcept {}
+
+    /// A free (or static member) function; a null pointer gives the null delegate.
+    Delegate(R (*function)(Args...)) noexcept
+    {
+        if (!function)
+            return;
+        m_Id.Form = Kind::Function;
+        StoreMethod(function);
+        m_Invoke = &InvokeFunction;
+    }
+
+    /// A member function (of the object's class or a base) called on `object`; a null object or method
+    /// gives the null delegate.
+    template <class C, class B, std::enable_if_t<!std::is_const_v<C> && std::is_base_of_v<B, C>, int> = 0>
+    Delegate(C* object, R (B::*method)(Args...)) noexcept
+    {
+        BindMember(static_cast<B*>(object), method);
+    }
+    template <class C, class B, std::enable_if_t<std::is_base_of_v<B, std::remove_const_t<C>>, int> = 0>
+    Delegate(C* object, R (B::*method)(Args...) const) noexcept
+    {
+        BindMember(static_cast<const B*>(object), method);
+    }
+
+    /// A functor whose identity is (`owner`, `key`): equal to every delegate made with the same pair.
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, std::decay_t<F>&, Args...>>>
+    Delegate(const void* owner, std::uint64_t key, F&& functor)
+    {
+        BindFunctor(std::forward<F>(functor));
+        m_Id.Form = Kind::OwnedFunctor;
+        m_Id.Target = owner;
+        m_Id.Key = key;
+    }
+
+    /// A functor without an identity of its own: equal only to copies of this delegate.
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
+                                                !std::is_pointer_v<std::decay_t<F>> &&
+                                                std::is_invocable_r_v<R, std::decay_t<F>&, Args...>>>
+    explicit Delegate(F&& functor)
+    {
+        BindFunctor(std::forward<F>(functor));
+        m_Id.Form = Kind::Functor;
+        m_Id.Target = m_State.get();
+    }
+
+    /// Calls the target; throws `InvalidOperationException` on the null delegate.
+    R operator()(Args... args) const
+    {
+        if (!m_Invoke)
+            throw InvalidOperationException("Delegate is null.");
+        return m_Invoke(*this, std::forward<Args>(args)...);
+    }
+    /// Same as the call operator.
+    R Invoke(Args... args) const { return (*this)(std::forward<Args>(args)...); }
+
+    [[nodiscard]] bool IsNull() const noexcept { return m_Invoke == nullptr; }
+    explicit operator bool() const noexcept { return m_Invoke != nullptr; }
+    /// The object of a member delegate, the owner of an owned functor, null otherwise.
+    [[nodiscard]] const void* Target() const noexcept
+    {
+        return m_Id.Form == Kind::Member || m_Id.Form == Kind::OwnedFunctor ? m_Id.Target : nullptr;
+    }
+    [[nodiscard]] Kind Form() const noexcept { return m_Id.Form; }
+    [[nodiscard]] const DelegateIdentity& Identity() const noexcept { return m_Id; }
+
+    friend bool operator==(const Delegate& a, const Delegate& b) noexcept { return a.m_Id == b.m_Id; }
+    friend bool operator==(const Delegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
+
+private:
+    template <class P>
+    void StoreMethod(P pointer) noexcept
+    {
+        static_assert(sizeof(P) <= sizeof(m_Id.Method), "pointer does not fit the delegate");
+        std::memcpy(m_Id.Method, &pointer, sizeof(P));
+    }
+    template <class P>
+    [[nodiscard]] P LoadMethod() const noexcept
+    {
+        P pointer;
+        std::memcpy(&pointer, m_Id.Method, sizeof(P));
+        return pointer;
+    }
+
+    template <class C, class M>
+    void BindMember(C* object, M method) noexcept
+    {
+        if (!object || !method)
+            return;
+        m_Id.Form = Kind::Member;
+        m_Id.Target = static_cast<const void*>(object);
+        StoreMethod(method);
+        m_Invoke = &InvokeMember<C, M>;
+    }
+
+    template <class F>
+    void BindFunctor(F&& functor)
+    {
+        using Fn = std::decay_t<F>;
+        m_State = std::make_shared<Fn>(std::forward<F>(functor));
+        m_Invoke = &InvokeFunctor<Fn>;
+    }
+
+    static R InvokeFunction(const Delegate& d, Args&&... args)
+    {
+        return d.LoadMethod<R (*)(Args...)>()(std::forward<Args>(args)...);
+    }
+
+    template <class C, class M>
+    static R InvokeMember(const Delegate& d, Args&&... args)
+    {
+        C* object = static_cast<C*>(const_cast<void*>(d.m_Id.Target));
+        return (object->*d.LoadMethod<M>())(std::forward<Args>(args)...);
+    }
+
+    template <class Fn>
+    static R InvokeFunctor(const Delegate& d, Args&&... args)
+    {
+        return std::invoke(*static_cast<Fn*>(d.m_State.get()), std::forward<Args>(args)...);
+    }
+
+    DelegateIdentity m_Id;
+    Invoker m_Invoke = nullptr;
+    std::shared_ptr<void> m_State;
+};
+
+} // namespace Corvel
