@@ -15,6 +15,7 @@
 
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
+#include "Engine/Storage/Stream.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,14 @@ struct FileCloser
 [[noreturn]] void ThrowArchiveError(const std::string& what, zip_error_t* error)
 {
     throw Corvel::IOException(what + ": " + zip_error_strerror(error));
+}
+
+// As above, for an error record the caller owns.
+[[noreturn]] void ThrowOwnedArchiveError(const std::string& what, zip_error_t* error)
+{
+    const std::string text = what + ": " + zip_error_strerror(error);
+    zip_error_fini(error);
+    throw Corvel::IOException(text);
 }
 
 std::string ErrorText(const std::exception_ptr& error)
@@ -365,6 +374,67 @@ Archive OpenArchive(zip_source_t* source)
     return Archive(archive);
 }
 
+// A libzip source reading a caller's seekable stream (the whole stream is the archive).
+struct StreamSource
+{
+    Corvel::Stream* Stream = nullptr;
+    zip_error_t Error{};
+
+    static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* self = static_cast<StreamSource*>(userdata);
+        try {
+            switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                self->Stream->SetPosition(0);
+                return 0;
+            case ZIP_SOURCE_READ:
+                return static_cast<zip_int64_t>(
+                    self->Stream->Read(std::span<std::uint8_t>(static_cast<std::uint8_t*>(data), len)));
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (len < sizeof(zip_stat_t))
+                    return -1;
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->size = static_cast<zip_uint64_t>(self->Stream->Length());
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->Error, data, len);
+            case ZIP_SOURCE_FREE:
+                zip_error_fini(&self->Error);
+                delete self;
+                return 0;
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t target = zip_source_seek_compute_offset(
+                    static_cast<zip_uint64_t>(self->Stream->Position()),
+                    static_cast<zip_uint64_t>(self->Stream->Length()), data, len, &self->Error);
+                if (target < 0)
+                    return -1;
+                self->Stream->SetPosition(target);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return self->Stream->Position();
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                      ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&self->Error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (...) {
+            // Nothing may unwind through libzip.
+            zip_error_set(&self->Error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+    }
+};
+
 } // namespace internal
 
 bool ZipWrapper::Zip(const std::vector<std::string>& fileOrDirectoryArray, const std::string& outputPathName,
@@ -460,7 +530,42 @@ bool ZipWrapper::UnzipFile(std::span<const std::uint8_t> fileBytes, const std::s
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(fileBytes.data(), fileBytes.size(), 0, &error);
     if (!source)
-        ThrowArchiveError("Could not open archive", &error);
+        ThrowOwnedArchiveError("Could not open archive", &error);
+    zip_error_fini(&error);
+    return UnzipArchive(OpenArchive(source), outputPath, password, unzipCallback);
+}
+
+bool ZipWrapper::UnzipFile(Corvel::Stream* inputStream, const std::string& outputPath, const std::string& password,
+                           UnzipCallback* unzipCallback)
+{
+    using namespace internal;
+    if (!inputStream || outputPath.empty()) {
+        if (unzipCallback)
+            unzipCallback->OnFinished(false);
+        return false;
+    }
+    // Releasing the reader closes the stream, whatever the outcome.
+    struct CloseAtEnd
+    {
+        Corvel::Stream* Stream;
+        ~CloseAtEnd()
+        {
+            try {
+                Stream->Close();
+            } catch (...) {
+            }
+        }
+    } closeAtEnd{inputStream};
+    auto* state = new StreamSource{inputStream, {}};
+    zip_error_init(&state->Error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&StreamSource::Callback, state, &error);
+    if (!source) {
+        zip_error_fini(&state->Error);
+        delete state;
+        ThrowOwnedArchiveError("Could not open archive", &error);
+    }
     zip_error_fini(&error);
     return UnzipArchive(OpenArchive(source), outputPath, password, unzipCallback);
 }
