@@ -11,6 +11,7 @@
 
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
+#include "Engine/Storage/MemoryStream.h"
 #include "GameFramework/Utility/UtilityVerifier.h"
 #include "Utility/ZipWrapper.h"
 
@@ -191,6 +192,22 @@ TEST_F(ZipWrapperTests, RoundTripFromFileAndBytes)
     const fs::path outBytes = m_Root / "fromBytes";
     ASSERT_TRUE(ZipWrapper::UnzipFile(std::span<const std::uint8_t>(ReadBytes(Archive())), outBytes.string(), "", nullptr));
     EXPECT_EQ(ReadText(outBytes / "d" / "b.txt"), std::string(5000, 'b'));
+
+    // From a stream, which the reader closes when it is done.
+    Corvel::MemoryStream stream(ReadBytes(Archive()));
+    stream.SetPosition(7);
+    RecordingUnzip fromStream;
+    ASSERT_TRUE(ZipWrapper::UnzipFile(&stream, (m_Root / "fromStream").string(), "", &fromStream));
+    EXPECT_EQ(ReadText(m_Root / "fromStream" / "d" / "sub" / "c.txt"), "中文");
+    EXPECT_EQ(fromStream.Calls, (std::vector<std::string>{"pre a.txt", "post a.txt", "pre d/", "pre d/b.txt", "post d/b.txt",
+                                                          "pre d/sub/", "pre d/sub/c.txt", "post d/sub/c.txt",
+                                                          "finished true"}));
+    EXPECT_FALSE(stream.CanRead());
+    RecordingUnzip noStream;
+    EXPECT_FALSE(ZipWrapper::UnzipFile(static_cast<Corvel::Stream*>(nullptr), (m_Root / "x").string(), "", &noStream));
+    EXPECT_EQ(noStream.Calls, (std::vector<std::string>{"finished false"}));
+    Corvel::MemoryStream junk(Bytes{1, 2, 3});
+    EXPECT_THROW(ZipWrapper::UnzipFile(&junk, (m_Root / "x").string(), "", nullptr), Corvel::IOException);
 
     // An archive written by the standard tool.
     const std::string toolZip = (m_Root / "tool.zip").string();

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/Exception.h"
+#include "Engine/Storage/MemoryStream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Utility/UtilityVerifier.h"
 
@@ -98,4 +100,70 @@ TEST(VerifierTests, ArgumentFaults)
     ExpectFrameworkError([&] { Verifier::GetCrc32Bytes(1, six, 3); }, "Offset or length is invalid.");
     ExpectFrameworkError([&] { Verifier::GetCrc32Bytes(1, six, -1); }, "Offset or length is invalid.");
     Verifier::GetCrc32Bytes(1, six, 2); // exactly fits
+}
+
+namespace {
+
+// A stream whose reads fail after `okReads` reads.
+class FailingStream : public Corvel::Stream
+{
+public:
+    explicit FailingStream(int okReads) : m_OkReads(okReads) {}
+    bool CanRead() const noexcept override { return true; }
+    bool CanWrite() const noexcept override { return false; }
+    bool CanSeek() const noexcept override { return false; }
+    using Corvel::Stream::Read;
+    std::size_t Read(std::span<std::uint8_t> buffer) override
+    {
+        if (m_OkReads-- <= 0)
+            throw Corvel::IOException("read failed");
+        std::fill(buffer.begin(), buffer.end(), 0x5A);
+        return buffer.size();
+    }
+    void Write(std::span<const std::uint8_t>) override {}
+    std::int64_t Seek(std::int64_t, Corvel::SeekOrigin) override { return 0; }
+    std::int64_t Length() const override { return 1 << 20; }
+    void SetLength(std::int64_t) override {}
+    std::int64_t Position() const override { return 0; }
+    void Flush() override {}
+    void Close() override {}
+
+private:
+    int m_OkReads;
+};
+
+} // namespace
+
+TEST(VerifierTests, StreamForms)
+{
+    const auto data = RandomBytes(10000, 3);
+    Corvel::MemoryStream stream(data);
+    EXPECT_EQ(Verifier::GetCrc32(&stream), Verifier::GetCrc32(data));
+    // From the current position on.
+    stream.SetPosition(5000);
+    EXPECT_EQ(Verifier::GetCrc32(&stream), Verifier::GetCrc32(data, 5000, 5000));
+
+    // Coded form: the first `length` bytes combined with the repeating code, across read chunks.
+    const std::vector<std::uint8_t> code{0x11, 0x22, 0x33};
+    for (int length : {0, 1, 4100, 9999, 10000, 20000, -1}) {
+        SCOPED_TRACE(length);
+        auto expected = data;
+        const std::size_t n = length < 0 || length > 10000 ? 10000 : static_cast<std::size_t>(length);
+        for (std::size_t i = 0; i < n; ++i)
+            expected[i] ^= code[i % 3];
+        stream.SetPosition(0);
+        EXPECT_EQ(Verifier::GetCrc32(&stream, code, length), Verifier::GetCrc32(expected));
+    }
+    EXPECT_EQ(stream.ToArray(), data) << "the stream's own data is not changed";
+    stream.SetPosition(0);
+    EXPECT_EQ(Verifier::GetCrc32(&stream, std::vector<std::uint8_t>{0}, 777), Verifier::GetCrc32(data));
+
+    ExpectFrameworkError([] { (void)Verifier::GetCrc32(static_cast<Corvel::Stream*>(nullptr)); }, "Stream is invalid.");
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(nullptr, code, 1); }, "Stream is invalid.");
+    ExpectFrameworkError([&] { (void)Verifier::GetCrc32(&stream, {}, 1); }, "Code length is invalid.");
+
+    // A read error propagates and leaves nothing behind for the next checksum.
+    FailingStream failing(2);
+    EXPECT_THROW((void)Verifier::GetCrc32(&failing), Corvel::IOException);
+    EXPECT_EQ(static_cast<std::uint32_t>(Verifier::GetCrc32(Bytes("123456789"))), 0xCBF43926u);
 }
