@@ -321,8 +321,10 @@ void ByteBuffer::WriteUTF(std::string_view str, int count)
     if (count < 0)
         throw Corvel::ArgumentOutOfRangeException("count");
     std::uint8_t* p = Put(count);
+    if (count == 0)
+        return;
     std::memset(p, 0, static_cast<std::size_t>(count));
-    if (count == 0 || str.empty())
+    if (str.empty())
         return;
     if (str.size() >= static_cast<std::size_t>(count)) {
         std::memcpy(p, str.data(), static_cast<std::size_t>(count - 1));

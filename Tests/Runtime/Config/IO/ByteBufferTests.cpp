@@ -188,6 +188,14 @@ TEST(ByteBufferTests, BoundsAndIndices)
     EXPECT_THROW(small.CheckWriterIndex(2), Corvel::IndexOutOfRangeException);
     small.CheckWriterIndex(1);
 
+    // Zero-length fields on a zero-capacity buffer.
+    ByteBuffer none(0);
+    none.WriteUTF("abc", 0);
+    none.WriteBytes(Bytes{}, 0, 0);
+    EXPECT_EQ(none.ReadUTF(0), "");
+    EXPECT_TRUE(none.ReadBytes(0).empty());
+    EXPECT_THROW(none.WriteUTF(""), Corvel::IndexOutOfRangeException);
+
     // Indices set from outside are checked too.
     ByteBuffer moved(4);
     moved.ReaderIndex(-1);
