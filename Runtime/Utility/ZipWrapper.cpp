@@ -16,6 +16,7 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/Stream.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +58,12 @@ struct FileCloser
     const std::string text = what + ": " + zip_error_strerror(error);
     zip_error_fini(error);
     throw Corvel::IOException(text);
+}
+
+// "[ZipUtility.<step>]: {0}" on the error channel.
+void LogFailure(const char* format, const std::string& text)
+{
+    Corvel::Console::LogError(Utility::Text::Format(format, text));
 }
 
 std::string ErrorText(const std::exception_ptr& error)
@@ -143,7 +150,7 @@ bool ZipFile(const fs::path& filePathName, const std::string& parentRelPath, Zip
             context.Callback->OnPostZip(entry);
         return true;
     } catch (...) {
-        Corvel::Console::LogError("[ZipUtility.ZipFile]: " + ErrorText(std::current_exception()));
+        LogFailure("[ZipUtility.ZipFile]: {0}", ErrorText(std::current_exception()));
         return false;
     }
 }
@@ -190,7 +197,7 @@ bool ZipDirectory(const fs::path& path, const std::string& parentRelPath, ZipCon
         if (!allFiles)
             return false;
     } catch (...) {
-        Corvel::Console::LogError("[ZipUtility.ZipDirectory]: " + ErrorText(std::current_exception()));
+        LogFailure("[ZipUtility.ZipDirectory]: {0}", ErrorText(std::current_exception()));
         return false;
     }
     for (const fs::path& subfolder : subfolders)
@@ -288,14 +295,14 @@ bool UnzipEntries(zip_t* archive, const fs::path& root, ZipWrapper::UnzipCallbac
             reason = ErrorText(std::current_exception());
         }
         if (!target) {
-            Corvel::Console::LogError("[ZipUtility.UnzipFile]: Entry '" + entry.Name + "' refused (" + reason + ").");
+            LogFailure("[ZipUtility.UnzipFile]: {0}", "Entry '" + entry.Name + "' refused (" + reason + ").");
             return false;
         }
         if (entry.IsDirectory) {
             std::error_code ec;
             fs::create_directories(*target, ec);
             if (ec) {
-                Corvel::Console::LogError("[ZipUtility.UnzipFile]: " + ec.message() + " '" + target->string() + "'.");
+                LogFailure("[ZipUtility.UnzipFile]: {0}", ec.message() + " '" + target->string() + "'.");
                 return false;
             }
             continue;
@@ -309,8 +316,8 @@ bool UnzipEntries(zip_t* archive, const fs::path& root, ZipWrapper::UnzipCallbac
             ThrowArchiveError("Could not open entry '" + entry.Name + "'", zip_get_error(archive));
         std::unique_ptr<std::FILE, FileCloser> out(std::fopen(target->c_str(), "wb"));
         if (!out) {
-            Corvel::Console::LogError("[ZipUtility.UnzipFile]: Could not create file '" + target->string() +
-                                      "': " + std::strerror(errno));
+            LogFailure("[ZipUtility.UnzipFile]: {0}",
+                       "Could not create file '" + target->string() + "': " + std::strerror(errno));
             return false;
         }
         char buffer[1024];
@@ -321,13 +328,13 @@ bool UnzipEntries(zip_t* archive, const fs::path& root, ZipWrapper::UnzipCallbac
             if (n == 0)
                 break;
             if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out.get()) != static_cast<std::size_t>(n)) {
-                Corvel::Console::LogError("[ZipUtility.UnzipFile]: Could not write file '" + target->string() +
-                                          "': " + std::strerror(errno));
+                LogFailure("[ZipUtility.UnzipFile]: {0}",
+                           "Could not write file '" + target->string() + "': " + std::strerror(errno));
                 return false;
             }
         }
         if (std::fflush(out.get()) != 0) {
-            Corvel::Console::LogError("[ZipUtility.UnzipFile]: Could not write file '" + target->string() + "'.");
+            LogFailure("[ZipUtility.UnzipFile]: {0}", "Could not write file '" + target->string() + "'.");
             return false;
         }
         if (callback)
@@ -345,7 +352,7 @@ bool UnzipArchive(Archive archive, const std::string& outputPath, const std::str
         fs::create_directories(outputPath);
         root = fs::canonical(outputPath);
     } catch (...) {
-        Corvel::Console::LogError("[ZipUtility.UnzipFile]: " + ErrorText(std::current_exception()));
+        LogFailure("[ZipUtility.UnzipFile]: {0}", ErrorText(std::current_exception()));
         if (callback)
             callback->OnFinished(false);
         return false;
@@ -452,7 +459,7 @@ bool ZipWrapper::Zip(const std::vector<std::string>& fileOrDirectoryArray, const
         // A failed run leaves an empty file behind, not an older archive that looks like the result.
         std::ofstream truncate(outputPathName, std::ios::binary | std::ios::trunc);
         if (!truncate) {
-            Corvel::Console::LogError("[ZipUtility.Zip]: Could not create file '" + outputPathName + "'.");
+            LogFailure("[ZipUtility.Zip]: {0}", "Could not create file '" + outputPathName + "'.");
             return finish(false);
         }
     }
@@ -461,7 +468,7 @@ bool ZipWrapper::Zip(const std::vector<std::string>& fileOrDirectoryArray, const
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
-        Corvel::Console::LogError("[ZipUtility.Zip]: " + std::string(zip_error_strerror(&error)));
+        LogFailure("[ZipUtility.Zip]: {0}", zip_error_strerror(&error));
         zip_error_fini(&error);
         return finish(false);
     }
@@ -480,7 +487,7 @@ bool ZipWrapper::Zip(const std::vector<std::string>& fileOrDirectoryArray, const
     }
     const bool empty = zip_get_num_entries(archive.get(), 0) == 0;
     if (zip_close(archive.get()) != 0) {
-        Corvel::Console::LogError("[ZipUtility.Zip]: " + std::string(zip_strerror(archive.get())));
+        LogFailure("[ZipUtility.Zip]: {0}", zip_strerror(archive.get()));
         return finish(false);
     }
     archive.release();
@@ -510,7 +517,7 @@ bool ZipWrapper::UnzipFile(const std::string& filePathName, const std::string& o
         }
         return UnzipArchive(std::move(archive), outputPath, password, unzipCallback);
     } catch (...) {
-        Corvel::Console::LogError("[ZipUtility.UnzipFile]: " + ErrorText(std::current_exception()));
+        LogFailure("[ZipUtility.UnzipFile]: {0}", ErrorText(std::current_exception()));
         if (unzipCallback)
             unzipCallback->OnFinished(false);
         return false;

@@ -1,7 +1,13 @@
 #include "Config/IO/StringConvert.h"
 
+#include <cxxabi.h>
+
 #include <charconv>
+#include <cstdlib>
+#include <memory>
 #include <regex>
+
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL::Config::IO {
 
@@ -134,17 +140,20 @@ bool ParseBool(std::string_view text)
     throw Corvel::FormatException("String '" + std::string(text) + "' was not recognized as a valid Boolean.");
 }
 
-std::string EnumError(std::string_view format, std::string_view typeName, std::string_view value)
+std::string EnumError(const char* format, const std::string& typeName, std::string_view value)
 {
-    std::string text(format);
-    const auto replace = [&text](std::string_view token, std::string_view with) {
-        const std::size_t at = text.find(token);
-        if (at != std::string::npos)
-            text.replace(at, token.size(), with);
-    };
-    replace("{0}", typeName);
-    replace("{1}", value);
-    return text;
+    return Utility::Text::Format(format, typeName, value);
+}
+
+std::string DottedTypeName(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    for (std::size_t at; (at = name.find("::")) != std::string::npos;)
+        name.replace(at, 2, ".");
+    return name;
 }
 
 } // namespace internal

@@ -10,22 +10,27 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "GameFramework/Utility/UtilityTextEnum.h"
 #include "Engine/Math/Vector.h"
 
 namespace QEL::Config::IO {
 
-/// Member table of an enumeration, for `IndexToEnum` and `NameToEnum`. Specialise it per enumeration:
-///
-///     template <> struct EnumMembers<Game::Colour> {
-///         static constexpr std::string_view FullName = "Game.Colour";
-///         static constexpr std::pair<std::string_view, Game::Colour> Members[] = {{"Red", Game::Colour::Red}};
-///     };
+namespace internal {
+/// A C++ type's name in dotted form ("Game::Colour" -> "Game.Colour").
+[[nodiscard]] std::string DottedTypeName(const std::type_info& type);
+} // namespace internal
+
+/// The full name of an enumeration in messages; specialise `Get()` to give another name.
 template <class E>
-struct EnumMembers;
+struct EnumFullName
+{
+    static std::string Get() { return internal::DottedTypeName(typeid(E)); }
+};
 
 namespace internal {
 [[nodiscard]] std::int64_t ParseSigned(std::string_view text, std::int64_t min, std::int64_t max, const char* typeName);
@@ -33,7 +38,7 @@ namespace internal {
 [[nodiscard]] double ParseDouble(std::string_view text);
 [[nodiscard]] float ParseFloat(std::string_view text);
 [[nodiscard]] bool ParseBool(std::string_view text);
-[[nodiscard]] std::string EnumError(std::string_view format, std::string_view typeName, std::string_view value);
+[[nodiscard]] std::string EnumError(const char* format, const std::string& typeName, std::string_view value);
 } // namespace internal
 
 class StringConvert
@@ -81,15 +86,16 @@ public:
     [[nodiscard]] static std::vector<std::string> StringToStringList(std::string_view str, char separator);
 
     /// The member of E whose value is `index`; otherwise `Corvel::ArgumentException`
-    /// "Enum {0} is not defined index {1}".
+    /// "Enum {0} is not defined index {1}". E's members are its `QEL_ENUM_NAMES` list.
     template <class E>
     [[nodiscard]] static E IndexToEnum(int index)
     {
-        for (const auto& [name, value] : EnumMembers<E>::Members)
+        static_assert(Utility::HasEnumNames<E>, "IndexToEnum needs the enumeration's QEL_ENUM_NAMES list");
+        for (const auto& [value, name] : Utility::EnumNames<E>::Values)
             if (static_cast<long long>(value) == index)
                 return value;
-        throw Corvel::ArgumentException(internal::EnumError("Enum {0} is not defined index {1}",
-                                                            EnumMembers<E>::FullName, std::to_string(index)));
+        throw Corvel::ArgumentException(
+            internal::EnumError("Enum {0} is not defined index {1}", EnumFullName<E>::Get(), std::to_string(index)));
     }
     template <class E>
     [[nodiscard]] static E IndexToEnum(std::string_view index)
@@ -101,11 +107,12 @@ public:
     template <class E>
     [[nodiscard]] static E NameToEnum(std::string_view name)
     {
-        for (const auto& [memberName, value] : EnumMembers<E>::Members)
+        static_assert(Utility::HasEnumNames<E>, "NameToEnum needs the enumeration's QEL_ENUM_NAMES list");
+        for (const auto& [value, memberName] : Utility::EnumNames<E>::Values)
             if (memberName == name)
                 return value;
         throw Corvel::ArgumentException(
-            internal::EnumError("Enum {0} is not defined name {1}", EnumMembers<E>::FullName, name));
+            internal::EnumError("Enum {0} is not defined name {1}", EnumFullName<E>::Get(), name));
     }
 
     /// Every braced number of the text, left to right ("a{1}b{-2.5}{x}" gives 1 and -2.5).

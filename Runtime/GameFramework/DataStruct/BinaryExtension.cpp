@@ -6,6 +6,7 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/Stream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL {
 
@@ -107,7 +108,7 @@ void BinaryExtension::WriteEncryptedString(Corvel::Stream& writer, const std::op
         return;
     }
     if (value->size() > 255)
-        throw GameFrameworkException("String '" + *value + "' is too long.");
+        throw GameFrameworkException(Utility::Text::Format("String '{0}' is too long.", *value));
     std::array<std::uint8_t, 256> buffer{};
     std::copy(value->begin(), value->end(), buffer.begin());
     const std::span<std::uint8_t> bytes(buffer.data(), value->size());

@@ -18,6 +18,7 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/Stream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL {
 
@@ -78,7 +79,7 @@ public:
         stream.WriteByte(version);
         const auto it = m_SerializeCallbacks.find(version);
         if (it == m_SerializeCallbacks.end())
-            throw GameFrameworkException("Serialize callback '" + std::to_string(version) + "' is not exist.");
+            throw GameFrameworkException(Utility::Text::Format("Serialize callback '{0}' is not exist.", version));
         return it->second(stream, data);
     }
 
@@ -91,13 +92,13 @@ public:
         const std::uint8_t read1 = ReadOr255(stream);
         const std::uint8_t read2 = ReadOr255(stream);
         if (read0 != header[0] || read1 != header[1] || read2 != header[2])
-            throw GameFrameworkException("Header is invalid, need '" + AsChar(header[0]) + AsChar(header[1]) +
-                                         AsChar(header[2]) + "', current '" + AsChar(read0) + AsChar(read1) +
-                                         AsChar(read2) + "'.");
+            throw GameFrameworkException(Utility::Text::Format(
+                "Header is invalid, need '{0}{1}{2}', current '{3}{4}{5}'.", AsChar(header[0]), AsChar(header[1]),
+                AsChar(header[2]), AsChar(read0), AsChar(read1), AsChar(read2)));
         const std::uint8_t version = ReadOr255(stream);
         const auto it = m_DeserializeCallbacks.find(version);
         if (it == m_DeserializeCallbacks.end())
-            throw GameFrameworkException("Deserialize callback '" + std::to_string(version) + "' is not exist.");
+            throw GameFrameworkException(Utility::Text::Format("Deserialize callback '{0}' is not exist.", version));
         return it->second(stream);
     }
 
@@ -138,13 +139,8 @@ private:
         return b < 0 ? std::uint8_t{255} : static_cast<std::uint8_t>(b);
     }
 
-    // The character with this code (U+0000 to U+00FF) as UTF-8.
-    static std::string AsChar(std::uint8_t code)
-    {
-        if (code < 0x80)
-            return std::string(1, static_cast<char>(code));
-        return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-    }
+    // The byte shown as the character with that code (U+0000 to U+00FF).
+    static char32_t AsChar(std::uint8_t code) noexcept { return static_cast<char32_t>(code); }
 
     std::map<std::uint8_t, SerializeCallback> m_SerializeCallbacks;
     std::map<std::uint8_t, DeserializeCallback> m_DeserializeCallbacks;

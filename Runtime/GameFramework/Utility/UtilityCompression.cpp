@@ -5,6 +5,7 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/MemoryStream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL::Utility {
 
@@ -40,9 +41,9 @@ bool Call(bool compress, F&& call)
         return call();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        throw GameFrameworkException(std::string(compress ? "Can not compress with exception '"
-                                                          : "Can not decompress with exception '") +
-                                         Corvel::ExceptionText(error) + "'.",
+        throw GameFrameworkException(Text::Format(compress ? "Can not compress with exception '{0}'."
+                                                           : "Can not decompress with exception '{0}'.",
+                                                  error),
                                      error);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Exception.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL::Utility {
 
@@ -9,11 +10,6 @@ namespace {
 
 std::shared_ptr<Json::IJsonHelper> s_JsonHelper;
 
-// "{0}" filled with the full text of the current exception.
-std::string WithException(const char* prefix, const std::exception_ptr& error)
-{
-    return std::string(prefix) + Corvel::ExceptionText(error) + "'.";
-}
 
 } // namespace
 
@@ -35,7 +31,7 @@ std::string Json::ToJson(const Corvel::Object& obj)
         return s_JsonHelper->ToJson(obj);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        throw GameFrameworkException(WithException("Can not convert to JSON with exception '", error), error);
+        throw GameFrameworkException(Text::Format("Can not convert to JSON with exception '{0}'.", error), error);
     }
 }
 
@@ -49,7 +45,7 @@ std::unique_ptr<Corvel::Object> Json::ToObject(const Corvel::Type* objectType, c
         return s_JsonHelper->ToObject(*objectType, json);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        throw GameFrameworkException(WithException("Can not convert to object with exception '", error), error);
+        throw GameFrameworkException(Text::Format("Can not convert to object with exception '{0}'.", error), error);
     }
 }
 

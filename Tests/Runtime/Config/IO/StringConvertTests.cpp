@@ -16,13 +16,8 @@ enum class Colour
 };
 }
 
-template <>
-struct QEL::Config::IO::EnumMembers<StringConvertTestsNs::Colour>
-{
-    static constexpr std::string_view FullName = "Tests.Colour";
-    static constexpr std::pair<std::string_view, StringConvertTestsNs::Colour> Members[] = {
-        {"Red", StringConvertTestsNs::Colour::Red}, {"Blue", StringConvertTestsNs::Colour::Blue}};
-};
+QEL_ENUM_NAMES(StringConvertTestsNs::Colour, {StringConvertTestsNs::Colour::Red, "Red"},
+               {StringConvertTestsNs::Colour::Blue, "Blue"})
 
 using StringConvertTestsNs::Colour;
 
@@ -87,13 +82,13 @@ TEST(StringConvertTests, Enumerations)
         (void)StringConvert::IndexToEnum<Colour>(99);
         ADD_FAILURE();
     } catch (const Corvel::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "Enum Tests.Colour is not defined index 99");
+        EXPECT_STREQ(e.what(), "Enum StringConvertTestsNs.Colour is not defined index 99");
     }
     try {
         (void)StringConvert::NameToEnum<Colour>("blue");
         ADD_FAILURE();
     } catch (const Corvel::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "Enum Tests.Colour is not defined name blue");
+        EXPECT_STREQ(e.what(), "Enum StringConvertTestsNs.Colour is not defined name blue");
     }
     EXPECT_THROW((void)StringConvert::IndexToEnum<Colour>("x"), Corvel::FormatException);
 }
