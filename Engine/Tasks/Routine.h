@@ -115,6 +115,9 @@ public:
         }
         return *this;
     }
+    /// False for an empty (moved-from or default) routine.
+    [[nodiscard]] bool IsValid() const noexcept { return static_cast<bool>(m_Handle); }
+
     ~Routine()
     {
         if (m_Handle)
