@@ -65,7 +65,7 @@ Corvel::MainBehaviour* Corvel::Behaviour()
 
 ::Corvel::RoutineHandle Corvel::StartCoroutine(::Corvel::Routine routine)
 {
-    if (!routine)
+    if (!routine.IsValid())
         return {};
     return ::Corvel::Routine::Start(Behaviour(), std::move(routine));
 }
