@@ -233,7 +233,7 @@ private:
 
 #define CORVEL_CAT_INNER(a, b) a##b
 #define CORVEL_CAT(a, b) CORVEL_CAT_INNER(a, b)
-#define CORVEL_UNIQUE(prefix) CORVEL_CAT(prefix, __LINE__)
+#define CORVEL_UNIQUE(prefix) CORVEL_CAT(prefix, __COUNTER__)
 
 /// Registers a class under a dotted full name with its direct bases and interfaces.
 #define CORVEL_TYPE(T, FullName, ...)                                                                  \

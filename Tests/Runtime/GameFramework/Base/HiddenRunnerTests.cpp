@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
+#include "Engine/Scene/SceneManager.h"
+#include "Engine/Tasks/Tasks.h"
+#include "GameFramework/Utility/UtilityCorvel.h"
+#include "Runtime/Utility/Helper.h"
+#include "Tests/Support/FrameworkFixture.h"
+
+using QEL::Utility::Corvel;
+
+namespace {
+int g_Frames = 0;
+void CountFrame() { ++g_Frames; }
+int g_Late = 0;
+void CountLate() { ++g_Late; }
+
+::Corvel::Routine Ticker(int& n)
+{
+    for (;;) {
+        ++n;
+        co_yield nullptr;
+    }
+}
+
+int CountHidden()
+{
+    int n = 0;
+    while (::Corvel::GameObject::Find("__HolonUtility__")) {
+        ++n;
+        ::Corvel::DestroyImmediate(::Corvel::GameObject::Find("__HolonUtility__"));
+    }
+    return n;
+}
+} // namespace
+
+class HiddenRunnerTests : public QELTest::FrameworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        g_Frames = g_Late = 0;
+    }
+};
+
+TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
+{
+    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
+    Corvel::StopAllCoroutines(); // creates nothing
+    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
+    EXPECT_FALSE(Corvel::StartCoroutine(std::string_view()));
+    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
+
+    Corvel::AddUpdateListener(&CountFrame);
+    Corvel::AddUpdateListener(&CountFrame);
+    Corvel::AddLateUpdateListener(&CountLate);
+    auto* behaviour = Corvel::GetBehaviour();
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->gameObject()->GetName(), "__HolonUtility__");
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Frames, 2);
+    Corvel::RemoveUpdateListener(&CountFrame);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Frames, 3);
+
+    ::Corvel::SceneManager::SetBuildScenes({std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/First.scene.json"});
+    ::Corvel::SceneManager::LoadScene(0);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(Corvel::GetBehaviour(), behaviour);
+    EXPECT_EQ(g_Frames, 4);
+
+    int ticks = 0;
+    ASSERT_TRUE(Corvel::StartCoroutine(Ticker(ticks)));
+    Corvel::Release();
+    ::Corvel::Application::RunFrames(2);
+    EXPECT_EQ(g_Frames, 4); // no listener after Release
+    EXPECT_EQ(g_Late, 4);
+    EXPECT_EQ(ticks, 3);    // the routine goes on
+    Corvel::StopAllCoroutines();
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(CountHidden(), 1);
+}
+
+namespace QEL {
+class TestHelperBase : public ::Corvel::Component
+{
+public:
+    int m_Value = 0;
+};
+class TestHelper : public TestHelperBase
+{
+};
+class OtherHelper : public ::Corvel::Component
+{
+};
+} // namespace QEL
+
+CORVEL_TYPE_FIELDS(QEL::TestHelperBase, "QEL.TestHelperBase", Corvel::Component)
+{
+    fields.Add("m_Value", &QEL::TestHelperBase::m_Value);
+}
+CORVEL_TYPE(QEL::TestHelper, "QEL.TestHelper", QEL::TestHelperBase)
+CORVEL_TYPE(QEL::OtherHelper, "QEL.OtherHelper", Corvel::Component)
+
+TEST_F(HiddenRunnerTests, HelperFactoryTable)
+{
+    using QEL::Helper;
+    using QEL::TestHelperBase;
+    EXPECT_EQ(Helper::CreateHelper<TestHelperBase>("", nullptr), nullptr);
+
+    auto* inScene = ::Corvel::GameObject::Create("Custom")->AddComponent<TestHelperBase>();
+    inScene->m_Value = 5;
+    EXPECT_EQ(Helper::CreateHelper<TestHelperBase>("", inScene), inScene);
+    TestHelperBase* copy = Helper::CreateHelper<TestHelperBase>("", inScene, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, inScene);
+    EXPECT_EQ(copy->m_Value, 5);
+
+    auto before = ::Corvel::GameObject::Find("Custom");
+    (void)before;
+    EXPECT_EQ(Helper::CreateHelper<TestHelperBase>("QEL.OtherHelper", nullptr), nullptr);
+    EXPECT_EQ(Helper::CreateHelper<TestHelperBase>("QEL.NoSuch", nullptr), nullptr);
+    EXPECT_EQ(::Corvel::GameObject::Find(""), nullptr); // nothing was created for them
+
+    TestHelperBase* named = Helper::CreateHelper<TestHelperBase>("QEL.TestHelper", inScene);
+    ASSERT_NE(named, nullptr);
+    EXPECT_NE(dynamic_cast<QEL::TestHelper*>(named), nullptr);
+    EXPECT_EQ(named->gameObject()->GetName(), "");
+}

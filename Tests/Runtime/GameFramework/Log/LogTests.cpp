@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/Console/Console.h"
+#include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Log/Log.h"
+#include "GameFramework/Log/QELLogHelper.h"
+#include "GameFramework/ProFiler/QELProfiler.h"
+#include "Tests/Support/FrameworkFixture.h"
+
+namespace QEL {
+class ProcedureBase : public Corvel::Object
+{
+};
+class ProcedureSplash : public ProcedureBase
+{
+};
+} // namespace QEL
+
+CORVEL_TYPE(QEL::ProcedureBase, "QEL.ProcedureBase", Corvel::Object)
+CORVEL_TYPE(QEL::ProcedureSplash, "QEL.ProcedureSplash", QEL::ProcedureBase)
+
+using namespace QEL;
+
+namespace {
+const std::string kTag = "<color=#FF8000><b>[QEL] \xE2\x96\xBA </b></color>";
+}
+
+class LogTests : public QELTest::FrameworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        GameFrameworkLog::SetLogHelper(std::make_shared<QELLogHelper>());
+    }
+};
+
+TEST_F(LogTests, EachLevelWritesItsExactLineToItsChannel)
+{
+    Log::Info("x");
+    Log::Warning("y {0}", 2);
+    Log::Error("z");
+    ASSERT_EQ(m_Log.size(), 3u);
+    EXPECT_EQ(m_Log[0].Message, kTag + "<color=gray><b>[INFO] \xE2\x96\xBA </b></color> - <color=gray>x</color>");
+    EXPECT_EQ(m_Log[0].Type, Corvel::LogType::Log);
+    EXPECT_EQ(m_Log[1].Message,
+              kTag + "<color=#FF9400><b>[WARNING] \xE2\x96\xBA </b></color> - <color=yellow>y 2</color>");
+    EXPECT_EQ(m_Log[1].Type, Corvel::LogType::Warning);
+    EXPECT_EQ(m_Log[2].Message, kTag + "<color=#FF0000><b>[ERROR] \xE2\x96\xBA </b></color> - <color=#FF0000>z</color>");
+    EXPECT_EQ(m_Log[2].Type, Corvel::LogType::Error);
+
+    EXPECT_EQ(QELLogger::GetFormatString(QELLogger::LogLevel::Successd, "ok"),
+              kTag + "<color=gray><b>[INFO] \xE2\x96\xBA </b></color> - <color=#00FF18>ok</color>");
+    EXPECT_EQ(QELLogger::GetFormatString(QELLogger::LogLevel::ASSERT, "a"),
+              kTag + "<color=#FF00BD><b>[ASSERT] \xE2\x96\xBA </b></color> - <color=green>a</color>");
+    EXPECT_EQ(QELLogger::GetFormatString(static_cast<QELLogger::LogLevel>(9), "a"), "");
+    m_Log.clear();
+    QELLogger::LogAssert("nothing is written");
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(LogTests, FatalWritesThenThrowsTheLine)
+{
+    const std::string line =
+        kTag + "<color=#FF0000><b>[EXCEPTION] \xE2\x96\xBA </b></color> - <color=#FF0000>boom</color>";
+    try {
+        Log::Fatal("boom");
+        FAIL();
+    } catch (const GameFrameworkException&) {
+        FAIL() << "the general exception type is expected";
+    } catch (const Corvel::Exception& e) {
+        EXPECT_EQ(e.Message(), line);
+    }
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_EQ(m_Log[0].Message, line);
+    EXPECT_EQ(m_Log[0].Type, Corvel::LogType::Error);
+}
+
+TEST_F(LogTests, WithoutHelperNothingIsWrittenAndFormatsAreNotEvaluated)
+{
+    GameFrameworkLog::SetLogHelper(nullptr);
+    Log::Info("x");
+    Log::Fatal("x");
+    EXPECT_NO_THROW(Log::Info(nullptr, 1)); // a null format fails only with a helper
+    EXPECT_TRUE(m_Log.empty());
+    GameFrameworkLog::SetLogHelper(std::make_shared<QELLogHelper>());
+    EXPECT_THROW(Log::Info(nullptr, 1), GameFrameworkException);
+}
+
+TEST_F(LogTests, InfoTaggedByKindAndUnknownLevel)
+{
+    ProcedureSplash splash;
+    Log::Info(splash, "m");
+    Corvel::Object plain;
+    Log::Info(plain, "n");
+    ASSERT_EQ(m_Log.size(), 2u);
+    EXPECT_NE(m_Log[0].Message.find("<color=gray>流程ProcedureSplash: m</color>"), std::string::npos);
+    EXPECT_NE(m_Log[1].Message.find("<color=gray>n</color>"), std::string::npos);
+    QELLogHelper helper;
+    try {
+        helper.Log(static_cast<GameFrameworkLogLevel>(7), "odd");
+        FAIL();
+    } catch (const GameFrameworkException& e) {
+        EXPECT_STREQ(e.what(), "odd");
+    }
+}
+
+TEST(QELProfilerTests, NestedSamplesInsideTheProfileLevel)
+{
+    QELProfiler::Reset();
+    QELProfiler::SetProfileLevel(1);
+    QELProfiler::BeginSample("a");
+    QELProfiler::BeginSample("b");
+    EXPECT_EQ(QELProfiler::GetSampleLevel(), 1);
+    QELProfiler::EndSample();
+    QELProfiler::EndSample();
+    EXPECT_EQ(QELProfiler::GetSampleLevel(), 0);
+    EXPECT_EQ(QELProfiler::GetCurrentLevel(), 0);
+    QELProfiler::Reset();
+}
