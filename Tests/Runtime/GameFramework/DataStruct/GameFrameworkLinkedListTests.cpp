@@ -187,8 +187,8 @@ TEST(GameFrameworkLinkedListRangeTest, InvalidRanges)
     IntList::Node* a = list.AddLast(1);
     IntList::Node* b = list.AddLast(2);
     const std::pair<IntList::Node*, IntList::Node*> bad[] = {{nullptr, b}, {a, nullptr}, {a, a}, {nullptr, nullptr}};
-    for (const auto& [first, terminal] : bad)
-        ExpectThrowMessage<Corvel::Exception>([&] { IntRange r(first, terminal); }, "Range is invalid.");
+    for (const auto& ends : bad)
+        ExpectThrowMessage<Corvel::Exception>([&] { IntRange r(ends.first, ends.second); }, "Range is invalid.");
 
     const IntRange invalid;
     EXPECT_FALSE(invalid.IsValid());
