@@ -41,9 +41,15 @@ std::string FrameworkError(const std::function<void()>& f)
 class ThrowingHelper : public Compression::ICompressionHelper
 {
 public:
-    bool Compress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override { throw Corvel::IOException("disk"); }
+    bool Compress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override
+    {
+        throw Corvel::IOException("disk");
+    }
     bool Compress(Corvel::Stream*, Corvel::Stream*) override { return false; }
-    bool Decompress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override { throw Corvel::IOException("disk"); }
+    bool Decompress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override
+    {
+        throw Corvel::IOException("disk");
+    }
     bool Decompress(Corvel::Stream*, Corvel::Stream*) override { return false; }
 };
 
@@ -88,7 +94,8 @@ TEST_F(CompressionTests, EmptyInputGivesTheExactMember)
 {
     const auto packed = Compression::Compress(Bytes{});
     ASSERT_TRUE(packed);
-    EXPECT_EQ(*packed, (Bytes{0x1F, 0x8B, 0x08, 0x00, 0x19, 0x86, 0x02, 0x20, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(*packed,
+              (Bytes{0x1F, 0x8B, 0x08, 0x00, 0x19, 0x86, 0x02, 0x20, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
     const auto unpacked = Compression::Decompress(*packed);
     ASSERT_TRUE(unpacked);
     EXPECT_TRUE(unpacked->empty());
@@ -110,7 +117,8 @@ TEST_F(CompressionTests, RoundTripsAreStableAndStandard)
     EXPECT_EQ(Compression::Decompress(*a), data);
 
     // Range, stream and byte forms agree.
-    EXPECT_EQ(Compression::Decompress(*Compression::Compress(data, 10, 500)), Bytes(data.begin() + 10, data.begin() + 510));
+    EXPECT_EQ(Compression::Decompress(*Compression::Compress(data, 10, 500)),
+              Bytes(data.begin() + 10, data.begin() + 510));
     Corvel::MemoryStream source(data);
     source.SetPosition(100);
     const auto fromStream = Compression::Compress(&source);
@@ -147,9 +155,16 @@ TEST_F(CompressionTests, BadDataGivesNoBytes)
     flipped[flipped.size() / 2] ^= 0xFF;
     Bytes badCrc = good;
     badCrc[good.size() - 6] ^= 0x01;
-    const std::vector<Bytes> cases = {
-        Bytes{'n', 'o', 't', ' ', 'g', 'z'}, Bytes(good.begin(), good.begin() + 5), Bytes(good.begin(), good.end() - 1),
-        flipped, badCrc, [&] { Bytes b = good; b.push_back(0x00); return b; }()};
+    const std::vector<Bytes> cases = {Bytes{'n', 'o', 't', ' ', 'g', 'z'},
+                                      Bytes(good.begin(), good.begin() + 5),
+                                      Bytes(good.begin(), good.end() - 1),
+                                      flipped,
+                                      badCrc,
+                                      [&] {
+                                          Bytes b = good;
+                                          b.push_back(0x00);
+                                          return b;
+                                      }()};
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(Compression::Decompress(cases[i])) << i;
     FailingStream failing(2);
@@ -166,7 +181,8 @@ TEST_F(CompressionTests, FacadeChecksInOrder)
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(six, nullptr); }), "Compressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(six, nullptr); }), "Decompressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(nullptr, &target); }), "Stream is invalid.");
-    EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(&target, nullptr); }), "Decompressed stream is invalid.");
+    EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(&target, nullptr); }),
+              "Decompressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(static_cast<Corvel::Stream*>(nullptr)); }),
               "Stream is invalid.");
 
