@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -133,6 +137,27 @@ TEST_F(CompressionTests, RoundTripsAreStableAndStandard)
     const Bytes second = *Compression::Compress(Bytes{'c'});
     twice.insert(twice.end(), second.begin(), second.end());
     EXPECT_EQ(Compression::Decompress(twice), (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(CompressionTests, StandardToolReadsAndWritesTheSameFormat)
+{
+    const Bytes data = Sample(20000);
+    const auto dir = std::filesystem::temp_directory_path() / ("qel-gzip-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(dir);
+    const Bytes packed = *Compression::Compress(data);
+    std::ofstream(dir / "ours.gz", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
+                                                           static_cast<std::streamsize>(packed.size()));
+    std::ofstream(dir / "plain", std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                         static_cast<std::streamsize>(data.size()));
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(std::system(("gzip -dc '" + (dir / "ours.gz").string() + "' > '" + (dir / "back").string() + "'").c_str()), 0);
+    EXPECT_EQ(read(dir / "back"), data);
+    ASSERT_EQ(std::system(("gzip -6 -c '" + (dir / "plain").string() + "' > '" + (dir / "theirs.gz").string() + "'").c_str()), 0);
+    EXPECT_EQ(Compression::Decompress(read(dir / "theirs.gz")), data);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CompressionTests, StampsTheNewMemberNotTheOlderData)
