@@ -80,6 +80,17 @@ struct Throwing
     std::string ToString() const { throw std::runtime_error("no text"); }
 };
 
+struct NoText
+{
+};
+
+static_assert(QEL::Utility::Formattable<int> && QEL::Utility::Formattable<const char[4]> &&
+              QEL::Utility::Formattable<std::shared_ptr<Named>> && QEL::Utility::Formattable<std::optional<std::string>> &&
+              QEL::Utility::Formattable<Corvel::Vector3> && QEL::Utility::Formattable<std::chrono::seconds>);
+static_assert(!QEL::Utility::Formattable<NoText> && !QEL::Utility::Formattable<NoText*> &&
+              !QEL::Utility::Formattable<void*> && !QEL::Utility::Formattable<std::shared_ptr<void>> && !QEL::Utility::Formattable<std::optional<NoText>> &&
+              !QEL::Utility::Formattable<std::chrono::steady_clock::time_point>);
+
 } // namespace TextTestsNs
 
 QEL_ENUM_NAMES(TextTestsNs::Channel, {TextTestsNs::Channel::Sound, "Sound"}, {TextTestsNs::Channel::Music, "Music"},
