@@ -119,16 +119,21 @@ public:
     /// Same as the call operator.
     R Invoke(Args... args) const { return (*this)(std::forward<Args>(args)...); }
 
+    /// True for the null delegate.
     [[nodiscard]] bool IsNull() const noexcept { return m_Invoke == nullptr; }
+    /// True unless null.
     explicit operator bool() const noexcept { return m_Invoke != nullptr; }
     /// The object of a member delegate, the owner of an owned functor, null otherwise.
     [[nodiscard]] const void* Target() const noexcept
     {
         return m_Id.Form == Kind::Member || m_Id.Form == Kind::OwnedFunctor ? m_Id.Target : nullptr;
     }
+    /// Which of the forms this delegate is.
     [[nodiscard]] Kind Form() const noexcept { return m_Id.Form; }
+    /// What equality compares; usable across delegate types.
     [[nodiscard]] const DelegateIdentity& Identity() const noexcept { return m_Id; }
 
+    /// Equal when both call the same thing (see the top of this file).
     friend bool operator==(const Delegate& a, const Delegate& b) noexcept { return a.m_Id == b.m_Id; }
     friend bool operator==(const Delegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
 

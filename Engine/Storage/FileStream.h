@@ -39,6 +39,7 @@ public:
     /// Opens `path`; throws IOException naming the path when that fails, ArgumentException for a mode
     /// that needs write access (CreateNew, Create, Truncate, Append) with Read access, or Append with read.
     FileStream(const std::string& path, FileMode mode, FileAccess access);
+    /// Closes the file (errors ignored; call Close to see them).
     ~FileStream() override;
 
     using Stream::Read;
@@ -54,6 +55,7 @@ public:
     void SetLength(std::int64_t length) override;
     [[nodiscard]] std::int64_t Position() const override;
     void SetPosition(std::int64_t position) override;
+    /// Nothing to do: the stream keeps no buffer of its own.
     void Flush() override;
     /// Flushes and, with `flushToDisk`, waits until the data is on the storage device (fsync).
     void Flush(bool flushToDisk);

@@ -88,8 +88,11 @@ std::map<std::string, Value> Parse(const std::string& text)
         throw FormatException("not a key-value store file");
     if (doc.at("Version").get<int>() != kVersion)
         throw FormatException("unknown version " + doc.at("Version").dump());
+    const nlohmann::json& items = doc.at("Entries");
+    if (!items.is_object())
+        throw FormatException("the entries are not an object");
     std::map<std::string, Value> entries;
-    for (const auto& [key, item] : doc.at("Entries").items()) {
+    for (const auto& [key, item] : items.items()) {
         const std::string type = item.at("Type").get<std::string>();
         if (type == "Int") {
             const nlohmann::json& number = item.at("Value");
@@ -153,8 +156,9 @@ std::string EnsureLoaded(State& s)
     try {
         path = Storage::GetPersistentDataPath() + "/" + KeyValueStore::FileName;
     } catch (const std::exception& e) {
-        s.Path = std::string(KeyValueStore::FileName);
-        return std::string("Key-value store: no persistent-data folder: ") + e.what();
+        // Works in memory; Save tries the folder again.
+        s.Path.clear();
+        return std::string("Key-value store has no persistent-data folder: ") + e.what();
     }
     s.Path = path;
     if (!File::Exists(path))
@@ -210,6 +214,8 @@ void Set(const std::string& key, Value value)
 
 void SaveLocked(State& s)
 {
+    if (s.Path.empty())
+        s.Path = Storage::GetPersistentDataPath() + "/" + KeyValueStore::FileName;
     File::WriteAllText(s.Path, Serialize(s.Entries));
     s.Dirty = false;
 }

@@ -19,9 +19,11 @@ public:
     /// Name of the store's file inside the persistent-data folder.
     static constexpr const char* FileName = "KeyValueStore.json";
 
+    /// Stores an integer; throws ArgumentException when the key is not valid UTF-8.
     static void SetInt(const std::string& key, std::int32_t value);
     /// The integer under `key`, or `defaultValue` when absent or of another type.
     [[nodiscard]] static std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0);
+    /// Stores a float (any value, NaN and infinities included); the key must be valid UTF-8.
     static void SetFloat(const std::string& key, float value);
     /// The float under `key` (bit for bit as set), or `defaultValue` when absent or of another type.
     [[nodiscard]] static float GetFloat(const std::string& key, float defaultValue = 0.0f);
@@ -32,8 +34,10 @@ public:
     /// The value under `key` when it has that type, else nothing.
     [[nodiscard]] static std::optional<std::int32_t> TryGetInt(const std::string& key);
     [[nodiscard]] static std::optional<float> TryGetFloat(const std::string& key);
+    /// Tells a missing (or non-string) value from the empty string.
     [[nodiscard]] static std::optional<std::string> TryGetString(const std::string& key);
 
+    /// Whether a value of any type is stored under `key`.
     [[nodiscard]] static bool HasKey(const std::string& key);
     /// Removes a key; returns whether it was present.
     static bool DeleteKey(const std::string& key);

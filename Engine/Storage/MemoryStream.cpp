@@ -1,6 +1,7 @@
 #include "Engine/Storage/MemoryStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -79,6 +80,14 @@ void MemoryStream::Write(std::span<const std::uint8_t> buffer)
         start + buffer.size() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         throw IOException("Stream was too long.");
     const std::size_t end = static_cast<std::size_t>(start) + buffer.size();
+    const auto source = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const auto own = reinterpret_cast<std::uintptr_t>(m_Owned.data());
+    if (m_Expandable && end > m_Owned.capacity() && source >= own && source < own + m_Owned.capacity()) {
+        // Growing moves the buffer; a source inside it would dangle, so copy it out first.
+        const std::vector<std::uint8_t> copy(buffer.begin(), buffer.end());
+        Write(copy);
+        return;
+    }
     EnsureLength(end);
     // memmove: the source may be this stream's own buffer.
     std::memmove(Data() + start, buffer.data(), buffer.size());

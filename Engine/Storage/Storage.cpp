@@ -83,27 +83,33 @@ std::string Storage::GetTemporaryCachePath()
 
 void Storage::SetStreamingAssetsPath(const std::string& directory)
 {
+    std::string path = Normalized(directory);
     std::lock_guard lock(S().Mutex);
-    S().StreamingAssets = Normalized(directory);
+    S().StreamingAssets = std::move(path);
 }
 
 void Storage::SetPersistentDataPath(const std::string& directory)
 {
+    std::string path = Normalized(directory);
     std::lock_guard lock(S().Mutex);
-    S().PersistentData = Normalized(directory);
+    S().PersistentData = std::move(path);
 }
 
 void Storage::SetTemporaryCachePath(const std::string& directory)
 {
+    std::string path = Normalized(directory);
     std::lock_guard lock(S().Mutex);
-    S().TemporaryCache = Normalized(directory);
+    S().TemporaryCache = std::move(path);
 }
 
 void Storage::SetDataRoot(const std::string& root)
 {
+    std::string base = Normalized(root);
+    if (base == "/")
+        base.clear();
     std::lock_guard lock(S().Mutex);
-    S().PersistentData = Normalized(root + "/Persistent");
-    S().TemporaryCache = Normalized(root + "/Cache");
+    S().PersistentData = base + "/Persistent";
+    S().TemporaryCache = base + "/Cache";
 }
 
 void Storage::ResetPaths()

@@ -18,8 +18,12 @@ public:
     /// on use.
     [[nodiscard]] static std::string GetTemporaryCachePath();
 
+    /// Sets one root; a relative path is made absolute against the current working folder now.
     static void SetStreamingAssetsPath(const std::string& directory);
+    /// Sets the persistent-data folder (absolute, as above). Takes effect for the key-value store at its
+    /// next load.
     static void SetPersistentDataPath(const std::string& directory);
+    /// Sets the temporary-cache folder (absolute, as above).
     static void SetTemporaryCachePath(const std::string& directory);
     /// Puts persistent data under `root`/Persistent and the cache under `root`/Cache.
     static void SetDataRoot(const std::string& root);

@@ -27,8 +27,11 @@ public:
     Stream& operator=(const Stream&) = delete;
     virtual ~Stream() = default;
 
+    /// Whether Read works (false once closed).
     [[nodiscard]] virtual bool CanRead() const noexcept = 0;
+    /// Whether Write and SetLength work (false once closed).
     [[nodiscard]] virtual bool CanWrite() const noexcept = 0;
+    /// Whether Seek, Position, Length and SetLength work (false once closed).
     [[nodiscard]] virtual bool CanSeek() const noexcept = 0;
 
     /// Reads up to `buffer.size()` bytes at the position and advances it; returns the count read, 0 only
@@ -43,7 +46,9 @@ public:
     [[nodiscard]] virtual std::int64_t Length() const = 0;
     /// Cuts or extends (with zeros) the stream; a position past the new end moves to the end.
     virtual void SetLength(std::int64_t length) = 0;
+    /// The byte offset of the next read or write.
     [[nodiscard]] virtual std::int64_t Position() const = 0;
+    /// Same as Seek(position, Begin); a negative position is an ArgumentOutOfRangeException.
     virtual void SetPosition(std::int64_t position);
     /// Hands buffered data to the device.
     virtual void Flush() = 0;
@@ -56,6 +61,7 @@ public:
     void Write(std::span<const std::uint8_t> buffer, std::size_t offset, std::size_t count);
     /// The next byte (0–255), or -1 at the end of the stream.
     [[nodiscard]] virtual int ReadByte();
+    /// Writes one byte.
     virtual void WriteByte(std::uint8_t value);
     /// Reads until `buffer` is full or the stream ends; returns the count read.
     std::size_t ReadFully(std::span<std::uint8_t> buffer);

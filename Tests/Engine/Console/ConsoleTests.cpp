@@ -243,3 +243,33 @@ TEST_F(ConsoleTests, StdioSinkWritesWholeLinesPerChannel)
             EXPECT_EQ(n % 2 == 1, lines == &errLines) << line;
         }
 }
+
+TEST_F(ConsoleTests, ListenersComeAndGoFromOtherThreadsWhileMessagesFlow)
+{
+    ConsoleCapture console;
+    std::atomic<bool> stop{false};
+    std::atomic<int> heard{0};
+    std::thread churn([&] {
+        while (!stop) {
+            const auto token = Console::AddLogMessageListener(
+                [&, payload = std::string(64, 'p')](const std::string&, const std::string&, LogType) {
+                    heard += payload.size() == 64 ? 1 : 1000000;
+                });
+            Console::RemoveLogMessageListener(token);
+        }
+    });
+    std::thread logger([] {
+        for (int i = 0; i < 2000; ++i)
+            Console::Log("m");
+    });
+    for (int i = 0; i < 2000; ++i) {
+        Console::LogWarning("w");
+        MainThread::RunPending();
+    }
+    logger.join();
+    stop = true;
+    churn.join();
+    EXPECT_TRUE(console.WaitFor(4000));
+    EXPECT_EQ(console.Count(), 4000u);
+    EXPECT_LT(heard.load(), 1000000);
+}
