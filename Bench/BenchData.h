@@ -12,8 +12,9 @@ namespace BenchData {
 inline const std::vector<std::uint8_t>& Buffer64MiB()
 {
     static const std::vector<std::uint8_t> data = [] {
-        static const char* words[] = {"server", "version", "update", "bundle", "asset", "manifest", "星",
-                                      "download", "0.1.42", "true", "false", "{\"id\":", "1024", "path/to/file"};
+        static const char* words[] = {"server",   "version",  "update",   "bundle",      "asset",
+                                      "manifest", "星",       "download", "0.1.42",      "true",
+                                      "false",    "{\"id\":", "1024",     "path/to/file"};
         std::mt19937 rng(1234);
         std::vector<std::uint8_t> bytes;
         bytes.reserve(64u << 20);

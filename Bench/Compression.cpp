@@ -35,7 +35,8 @@ static void BM_GZip_ZlibLevel6(benchmark::State& state)
     for (auto _ : state) {
         Corvel::MemoryStream sink;
         z_stream z{};
-        zlib.DeflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+        zlib.DeflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                          static_cast<int>(sizeof(z_stream)));
         z.next_in = const_cast<Bytef*>(data.data());
         z.avail_in = static_cast<uInt>(data.size());
         int status;

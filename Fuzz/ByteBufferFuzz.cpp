@@ -18,29 +18,75 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < opCount; ++i) {
         try {
             switch (ops[i] % 24) {
-            case 0: (void)buffer.ReadBool(); break;
-            case 1: (void)buffer.ReadShort(); break;
-            case 2: (void)buffer.ReadInt(); break;
-            case 3: (void)buffer.ReadLong(); break;
-            case 4: (void)buffer.ReadDouble(); break;
-            case 5: (void)buffer.ReadUTF(); break;
-            case 6: (void)buffer.ReadUTF(ops[i] / 24); break;
-            case 7: (void)buffer.ReadBytes(ops[i] / 24); break;
-            case 8: (void)buffer.ReadVector3(); break;
-            case 9: (void)buffer.ReadVector3Int(); break;
-            case 10: (void)buffer.ReadListUTF(); break;
-            case 11: (void)buffer.ReadListFloat(); break;
-            case 12: (void)buffer.ReadListDouble(); break;
-            case 13: (void)buffer.ReadListInt(); break;
-            case 14: (void)buffer.ReadListLong(); break;
-            case 15: (void)buffer.ReadListVector2(); break;
-            case 16: (void)buffer.ReadListVector2Int(); break;
-            case 17: (void)buffer.ReadListVector3Int(); break;
-            case 18: buffer.DiscardReadBytes(); break;
-            case 19: buffer.ReaderIndex(buffer.ReaderIndex() + ops[i] - 128); break;
-            case 20: buffer.WriterIndex(buffer.WriterIndex() - ops[i] / 24); break;
-            case 21: buffer.WriteUTF("写入", ops[i] / 24); break;
-            case 22: buffer.WriteInt(-1); break;
+            case 0:
+                (void)buffer.ReadBool();
+                break;
+            case 1:
+                (void)buffer.ReadShort();
+                break;
+            case 2:
+                (void)buffer.ReadInt();
+                break;
+            case 3:
+                (void)buffer.ReadLong();
+                break;
+            case 4:
+                (void)buffer.ReadDouble();
+                break;
+            case 5:
+                (void)buffer.ReadUTF();
+                break;
+            case 6:
+                (void)buffer.ReadUTF(ops[i] / 24);
+                break;
+            case 7:
+                (void)buffer.ReadBytes(ops[i] / 24);
+                break;
+            case 8:
+                (void)buffer.ReadVector3();
+                break;
+            case 9:
+                (void)buffer.ReadVector3Int();
+                break;
+            case 10:
+                (void)buffer.ReadListUTF();
+                break;
+            case 11:
+                (void)buffer.ReadListFloat();
+                break;
+            case 12:
+                (void)buffer.ReadListDouble();
+                break;
+            case 13:
+                (void)buffer.ReadListInt();
+                break;
+            case 14:
+                (void)buffer.ReadListLong();
+                break;
+            case 15:
+                (void)buffer.ReadListVector2();
+                break;
+            case 16:
+                (void)buffer.ReadListVector2Int();
+                break;
+            case 17:
+                (void)buffer.ReadListVector3Int();
+                break;
+            case 18:
+                buffer.DiscardReadBytes();
+                break;
+            case 19:
+                buffer.ReaderIndex(buffer.ReaderIndex() + ops[i] - 128);
+                break;
+            case 20:
+                buffer.WriterIndex(buffer.WriterIndex() - ops[i] / 24);
+                break;
+            case 21:
+                buffer.WriteUTF("写入", ops[i] / 24);
+                break;
+            case 22:
+                buffer.WriteInt(-1);
+                break;
             default: {
                 std::vector<std::uint8_t> copy(buffer.Buf());
                 QEL::Config::IO::ByteBuffer::ReverseOrder(copy, ops[i] / 24, ops[i] % 7);

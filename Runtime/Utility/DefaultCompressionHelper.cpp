@@ -28,7 +28,10 @@ bool RangeIsValid(std::size_t size, int offset, int length) noexcept
 class Deflater
 {
 public:
-    Deflater() { m_Ok = deflateInit2(&m_Z, CompressionLevel, Z_DEFLATED, GzipWindowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater()
+    {
+        m_Ok = deflateInit2(&m_Z, CompressionLevel, Z_DEFLATED, GzipWindowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~Deflater()
     {
         if (m_Ok)
@@ -39,7 +42,8 @@ public:
     [[nodiscard]] bool Ok() const noexcept { return m_Ok; }
 
     // Feeds `input` (all of it) and writes what comes out; `finish` ends the member.
-    bool Feed(const std::uint8_t* input, std::size_t size, bool finish, std::span<std::uint8_t> out, Corvel::Stream& sink)
+    bool Feed(const std::uint8_t* input, std::size_t size, bool finish, std::span<std::uint8_t> out,
+              Corvel::Stream& sink)
     {
         do {
             const std::size_t chunk = std::min<std::size_t>(size, 1u << 30);
@@ -162,8 +166,8 @@ bool DefaultCompressionHelper::Compress(std::span<const std::uint8_t> bytes, int
     try {
         const std::int64_t memberStart = compressedStream->CanSeek() ? compressedStream->Position() : -1;
         Deflater deflater;
-        if (!deflater.Ok() ||
-            !deflater.Feed(bytes.data() + offset, static_cast<std::size_t>(length), true, m_WorkBytes, *compressedStream))
+        if (!deflater.Ok() || !deflater.Feed(bytes.data() + offset, static_cast<std::size_t>(length), true, m_WorkBytes,
+                                             *compressedStream))
             return false;
         if (memberStart >= 0)
             ProcessHeader(*compressedStream, memberStart);
@@ -207,7 +211,8 @@ bool DefaultCompressionHelper::Decompress(std::span<const std::uint8_t> bytes, i
     try {
         Inflater inflater;
         result = inflater.Ok() &&
-                 inflater.Feed(bytes.data() + offset, static_cast<std::size_t>(length), m_CachedBytes, *decompressedStream) &&
+                 inflater.Feed(bytes.data() + offset, static_cast<std::size_t>(length), m_CachedBytes,
+                               *decompressedStream) &&
                  inflater.Finish(m_CachedBytes, *decompressedStream);
     } catch (...) {
         result = false;

@@ -15,7 +15,8 @@ public:
     /// Throws `Corvel::ArgumentException` when the text is not a JSON object, nlohmann's errors for text
     /// that is not JSON or a value of the wrong kind, `Corvel::NotSupportedException` for a class that
     /// cannot be created.
-    [[nodiscard]] std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type& objectType, const std::string& json) override;
+    [[nodiscard]] std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type& objectType,
+                                                           const std::string& json) override;
     using IJsonHelper::ToObject;
 };
 

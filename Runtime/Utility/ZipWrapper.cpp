@@ -22,10 +22,16 @@ namespace fs = std::filesystem;
 
 namespace QEL {
 
-bool ZipWrapper::ZipCallback::OnPreZip(const ZipEntry&) { return true; }
+bool ZipWrapper::ZipCallback::OnPreZip(const ZipEntry&)
+{
+    return true;
+}
 void ZipWrapper::ZipCallback::OnPostZip(const ZipEntry&) {}
 void ZipWrapper::ZipCallback::OnFinished(bool) {}
-bool ZipWrapper::UnzipCallback::OnPreUnzip(const ZipEntry&) { return true; }
+bool ZipWrapper::UnzipCallback::OnPreUnzip(const ZipEntry&)
+{
+    return true;
+}
 void ZipWrapper::UnzipCallback::OnPostUnzip(const ZipEntry&) {}
 void ZipWrapper::UnzipCallback::OnFinished(bool) {}
 
@@ -135,7 +141,8 @@ bool ZipFile(const fs::path& filePathName, const std::string& parentRelPath, Zip
             throw Corvel::IOException(text);
         }
         zip_error_fini(&error);
-        const zip_int64_t index = zip_file_add(context.Archive, entry.Name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(context.Archive, entry.Name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             throw Corvel::IOException(zip_strerror(context.Archive));

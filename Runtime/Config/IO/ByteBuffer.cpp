@@ -189,16 +189,46 @@ std::vector<T> ByteBuffer::ReadList(int minElementSize, ReadOne readOne)
     return list;
 }
 
-bool ByteBuffer::ReadBool() { return ReadScalar<std::uint8_t>() == 1; }
-std::uint8_t ByteBuffer::ReadByte() { return ReadScalar<std::uint8_t>(); }
-std::int8_t ByteBuffer::ReadSbyte() { return ReadScalar<std::int8_t>(); }
-std::int16_t ByteBuffer::ReadShort() { return ReadScalar<std::int16_t>(); }
-std::uint16_t ByteBuffer::ReadUShort() { return ReadScalar<std::uint16_t>(); }
-std::int32_t ByteBuffer::ReadInt() { return ReadScalar<std::int32_t>(); }
-std::uint32_t ByteBuffer::ReadUInt() { return ReadScalar<std::uint32_t>(); }
-std::int64_t ByteBuffer::ReadLong() { return ReadScalar<std::int64_t>(); }
-float ByteBuffer::ReadFloat() { return ReadScalar<float>(); }
-double ByteBuffer::ReadDouble() { return ReadScalar<double>(); }
+bool ByteBuffer::ReadBool()
+{
+    return ReadScalar<std::uint8_t>() == 1;
+}
+std::uint8_t ByteBuffer::ReadByte()
+{
+    return ReadScalar<std::uint8_t>();
+}
+std::int8_t ByteBuffer::ReadSbyte()
+{
+    return ReadScalar<std::int8_t>();
+}
+std::int16_t ByteBuffer::ReadShort()
+{
+    return ReadScalar<std::int16_t>();
+}
+std::uint16_t ByteBuffer::ReadUShort()
+{
+    return ReadScalar<std::uint16_t>();
+}
+std::int32_t ByteBuffer::ReadInt()
+{
+    return ReadScalar<std::int32_t>();
+}
+std::uint32_t ByteBuffer::ReadUInt()
+{
+    return ReadScalar<std::uint32_t>();
+}
+std::int64_t ByteBuffer::ReadLong()
+{
+    return ReadScalar<std::int64_t>();
+}
+float ByteBuffer::ReadFloat()
+{
+    return ReadScalar<float>();
+}
+double ByteBuffer::ReadDouble()
+{
+    return ReadScalar<double>();
+}
 
 std::vector<std::uint8_t> ByteBuffer::ReadBytes(int count)
 {
@@ -281,16 +311,46 @@ std::vector<Vector3Int> ByteBuffer::ReadListVector3Int()
     return ReadList<Vector3Int>(12, [this] { return ReadVector3Int(); });
 }
 
-void ByteBuffer::WriteBool(bool b) { WriteScalar<std::uint8_t>(b ? 1 : 0); }
-void ByteBuffer::WriteByte(std::uint8_t b) { WriteScalar(b); }
-void ByteBuffer::WriteSbyte(std::int8_t b) { WriteScalar(b); }
-void ByteBuffer::WriteShort(std::int16_t s) { WriteScalar(s); }
-void ByteBuffer::WriteUShort(std::uint16_t us) { WriteScalar(us); }
-void ByteBuffer::WriteInt(std::int32_t i) { WriteScalar(i); }
-void ByteBuffer::WriteUInt(std::uint32_t i) { WriteScalar(i); }
-void ByteBuffer::WriteLong(std::int64_t l) { WriteScalar(l); }
-void ByteBuffer::WriteFloat(float f) { WriteScalar(f); }
-void ByteBuffer::WriteDouble(double d) { WriteScalar(d); }
+void ByteBuffer::WriteBool(bool b)
+{
+    WriteScalar<std::uint8_t>(b ? 1 : 0);
+}
+void ByteBuffer::WriteByte(std::uint8_t b)
+{
+    WriteScalar(b);
+}
+void ByteBuffer::WriteSbyte(std::int8_t b)
+{
+    WriteScalar(b);
+}
+void ByteBuffer::WriteShort(std::int16_t s)
+{
+    WriteScalar(s);
+}
+void ByteBuffer::WriteUShort(std::uint16_t us)
+{
+    WriteScalar(us);
+}
+void ByteBuffer::WriteInt(std::int32_t i)
+{
+    WriteScalar(i);
+}
+void ByteBuffer::WriteUInt(std::uint32_t i)
+{
+    WriteScalar(i);
+}
+void ByteBuffer::WriteLong(std::int64_t l)
+{
+    WriteScalar(l);
+}
+void ByteBuffer::WriteFloat(float f)
+{
+    WriteScalar(f);
+}
+void ByteBuffer::WriteDouble(double d)
+{
+    WriteScalar(d);
+}
 
 void ByteBuffer::WriteBytes(std::span<const std::uint8_t> data, int ofs, int count)
 {

@@ -27,8 +27,8 @@ std::string_view Trim(std::string_view text) noexcept
 
 std::string OutOfRange(const char* typeName)
 {
-    return std::string("Value was either too large or too small for ") +
-           (typeName[0] == 'I' ? "an " : "a ") + typeName + ".";
+    return std::string("Value was either too large or too small for ") + (typeName[0] == 'I' ? "an " : "a ") +
+           typeName + ".";
 }
 
 // Sign stripped from the text; true when it was '-'.

@@ -10,7 +10,6 @@ namespace {
 
 std::shared_ptr<Json::IJsonHelper> s_JsonHelper;
 
-
 } // namespace
 
 void Json::SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper)

@@ -42,7 +42,8 @@ public:
         return CastTo<T>(ToObject(Corvel::TypeOf<T>(), json));
     }
     /// A null type throws "Object type is invalid.".
-    [[nodiscard]] static std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type* objectType, const std::string& json);
+    [[nodiscard]] static std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type* objectType,
+                                                                  const std::string& json);
 
 private:
     template <class T>

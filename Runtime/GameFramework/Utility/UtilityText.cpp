@@ -873,6 +873,7 @@ void AppendUtcOffset(std::string& out, std::int64_t offsetSeconds, std::size_t t
 std::int64_t LocalOffsetSeconds(std::int64_t days, std::int64_t tickOfDay)
 {
     // The offset in force at that local wall-clock reading (first guess: as if it were UTC).
+    days = std::clamp<std::int64_t>(days, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
     const std::time_t t = static_cast<std::time_t>(days * 86400 + tickOfDay / kTicksPerSecond);
     std::tm local{};
     if (!localtime_r(&t, &local))

@@ -197,6 +197,40 @@ void AppendEnum(std::string& out, E value, std::string_view format)
     AppendEnumNumber(out, raw, std::is_signed_v<U>, sizeof(U), format);
 }
 
+/// True when `AppendValue` has a text form for U (the same cases, in the same order).
+template <class U>
+consteval bool HasTextForm()
+{
+    if constexpr (std::is_void_v<U> || std::is_function_v<U>)
+        return false;
+    else if constexpr (requires(std::string& out, const U& value, std::string_view format) {
+                      TextFormatter<U>::Append(out, value, format);
+                  })
+        return true;
+    else if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U> || std::is_same_v<U, std::nullptr_t>)
+        return true;
+    else if constexpr (std::is_array_v<U>)
+        return std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>;
+    else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*> ||
+                       std::is_convertible_v<const U&, std::string_view>)
+        return true;
+    else if constexpr (IsOptional<U>::value)
+        return HasTextForm<std::remove_cv_t<typename U::value_type>>();
+    else if constexpr (IsTimePoint<U>::value)
+        return IsTimePoint<U>::Utc || IsTimePoint<U>::Local;
+    else if constexpr (IsDuration<U>::value || std::is_same_v<U, std::exception_ptr>)
+        return true;
+    else if constexpr (requires(const U& value) { value.ToString(); } ||
+                       requires(const U& value, std::string_view format) { value.ToString(format); })
+        return true;
+    else if constexpr (std::is_pointer_v<U>)
+        return HasTextForm<std::remove_cv_t<std::remove_pointer_t<U>>>();
+    else if constexpr (IsSmartPointer<U>::value)
+        return HasTextForm<std::remove_cv_t<typename U::element_type>>();
+    else
+        return false;
+}
+
 template <class T>
 void AppendValue(std::string& out, const T& value, std::string_view format);
 
@@ -278,7 +312,7 @@ void AppendThunk(std::string& out, const void* value, std::string_view format)
 
 /// True when `Text::Format` accepts values of type T.
 template <class T>
-concept Formattable = requires(std::string& out, const T& value) { TextInternal::AppendValue(out, value, {}); };
+concept Formattable = TextInternal::HasTextForm<std::remove_cvref_t<T>>();
 
 template <class T>
 [[nodiscard]] FormatArg MakeFormatArg(const T& value) noexcept
@@ -310,6 +344,7 @@ public:
     [[nodiscard]] static std::string Format(FormatText format, const TArgs&... args)
     {
         static_assert(sizeof...(TArgs) >= 1 && sizeof...(TArgs) <= 16, "Format takes 1 to 16 arguments");
+        static_assert((Formattable<TArgs> && ...), "an argument has no text form: give it ToString() or a TextFormatter");
         const FormatArg packed[] = {MakeFormatArg(args)...};
         return FormatArgs(format, std::span<const FormatArg>(packed));
     }

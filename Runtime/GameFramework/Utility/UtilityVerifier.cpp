@@ -83,7 +83,8 @@ std::int32_t Verifier::GetCrc32(Corvel::Stream* stream, std::span<const std::uin
             if (n == 0)
                 break;
             if (remaining > 0) {
-                const std::size_t combine = static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n)));
+                const std::size_t combine =
+                    static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n)));
                 for (std::size_t i = 0; i < combine; ++i) {
                     buffer[i] ^= code[codeIndex];
                     codeIndex = (codeIndex + 1) % code.size();

@@ -39,7 +39,8 @@ public:
 
     /// Continues a running (uncomplemented) CRC value over a byte range; the table-driven core, exposed
     /// for callers that hash in pieces. Start from 0xFFFFFFFF and complement the result at the end.
-    [[nodiscard]] static std::uint32_t Update(std::uint32_t value, const std::uint8_t* bytes, std::size_t length) noexcept;
+    [[nodiscard]] static std::uint32_t Update(std::uint32_t value, const std::uint8_t* bytes,
+                                              std::size_t length) noexcept;
 };
 
 } // namespace QEL::Utility

@@ -73,7 +73,8 @@ Bytes StoredZip(const std::vector<std::pair<std::string, std::string>>& entries)
         const auto offset = static_cast<std::uint32_t>(out.size());
         u32(out, 0x04034B50);
         u16(out, 10), u16(out, 0), u16(out, 0), u16(out, 0), u16(out, 0x21);
-        u32(out, crc), u32(out, static_cast<std::uint32_t>(content.size())), u32(out, static_cast<std::uint32_t>(content.size()));
+        u32(out, crc), u32(out, static_cast<std::uint32_t>(content.size())),
+            u32(out, static_cast<std::uint32_t>(content.size()));
         u16(out, static_cast<std::uint32_t>(name.size())), u16(out, 0);
         out.insert(out.end(), name.begin(), name.end());
         out.insert(out.end(), content.begin(), content.end());
@@ -133,7 +134,8 @@ protected:
     void SetUp() override
     {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        m_Root = fs::temp_directory_path() / ("qel-zip-" + std::to_string(stamp) + "-" + std::to_string(std::random_device()()));
+        m_Root = fs::temp_directory_path() /
+                 ("qel-zip-" + std::to_string(stamp) + "-" + std::to_string(std::random_device()()));
         fs::create_directories(m_Root);
         m_Token = Corvel::Console::AddLogMessageListener(
             [this](const std::string& message, const std::string&, Corvel::LogType type) {
@@ -190,7 +192,8 @@ TEST_F(ZipWrapperTests, RoundTripFromFileAndBytes)
     EXPECT_FALSE(fs::exists(outFile / "d" / "x.meta"));
 
     const fs::path outBytes = m_Root / "fromBytes";
-    ASSERT_TRUE(ZipWrapper::UnzipFile(std::span<const std::uint8_t>(ReadBytes(Archive())), outBytes.string(), "", nullptr));
+    ASSERT_TRUE(
+        ZipWrapper::UnzipFile(std::span<const std::uint8_t>(ReadBytes(Archive())), outBytes.string(), "", nullptr));
     EXPECT_EQ(ReadText(outBytes / "d" / "b.txt"), std::string(5000, 'b'));
 
     // From a stream, which the reader closes when it is done.
@@ -199,9 +202,9 @@ TEST_F(ZipWrapperTests, RoundTripFromFileAndBytes)
     RecordingUnzip fromStream;
     ASSERT_TRUE(ZipWrapper::UnzipFile(&stream, (m_Root / "fromStream").string(), "", &fromStream));
     EXPECT_EQ(ReadText(m_Root / "fromStream" / "d" / "sub" / "c.txt"), "中文");
-    EXPECT_EQ(fromStream.Calls, (std::vector<std::string>{"pre a.txt", "post a.txt", "pre d/", "pre d/b.txt", "post d/b.txt",
-                                                          "pre d/sub/", "pre d/sub/c.txt", "post d/sub/c.txt",
-                                                          "finished true"}));
+    EXPECT_EQ(fromStream.Calls,
+              (std::vector<std::string>{"pre a.txt", "post a.txt", "pre d/", "pre d/b.txt", "post d/b.txt",
+                                        "pre d/sub/", "pre d/sub/c.txt", "post d/sub/c.txt", "finished true"}));
     EXPECT_FALSE(stream.CanRead());
     RecordingUnzip noStream;
     EXPECT_FALSE(ZipWrapper::UnzipFile(static_cast<Corvel::Stream*>(nullptr), (m_Root / "x").string(), "", &noStream));
@@ -275,8 +278,8 @@ TEST_F(ZipWrapperTests, EscapingEntriesAreRefused)
     const fs::path out = m_Root / "target";
     fs::create_directories(out);
     fs::create_symlink(outside, out / "link");
-    const std::vector<std::string> names = {"../x",  "a/../../x", "..\\x", "a\\..\\..\\x", "/tmp/x",
-                                            "\\x",   "C:/x",      "c:x",   "link/x",       "link/../../x"};
+    const std::vector<std::string> names = {"../x", "a/../../x", "..\\x", "a\\..\\..\\x", "/tmp/x",
+                                            "\\x",  "C:/x",      "c:x",   "link/x",       "link/../../x"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         RecordingUnzip callback;
@@ -301,7 +304,8 @@ TEST_F(ZipWrapperTests, EscapingEntriesAreRefused)
     EXPECT_EQ(ReadText(out / "f.txt"), "new");
 
     // Harmless oddities stay inside: "./" steps, backslash separators, a name with dots.
-    EXPECT_TRUE(ZipWrapper::UnzipFile(StoredZip({{"./sub\\", ""}, {"sub\\..name", "dots"}}), out.string(), "", nullptr));
+    EXPECT_TRUE(
+        ZipWrapper::UnzipFile(StoredZip({{"./sub\\", ""}, {"sub\\..name", "dots"}}), out.string(), "", nullptr));
     EXPECT_EQ(ReadText(out / "sub" / "..name"), "dots");
 }
 

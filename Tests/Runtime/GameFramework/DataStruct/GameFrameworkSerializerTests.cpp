@@ -65,15 +65,22 @@ TEST(GameFrameworkSerializerTests, FramesHeaderVersionAndPayload)
     EXPECT_EQ(serializer.Deserialize(stream), "hi");
 
     // The latest version is the highest registered, whatever the order.
-    serializer.RegisterSerializeCallback(2, [](Corvel::Stream& s, const std::string&) { s.WriteByte(0xBB); return true; });
-    serializer.RegisterSerializeCallback(1, [](Corvel::Stream& s, const std::string&) { s.WriteByte(0xAA); return true; });
+    serializer.RegisterSerializeCallback(2, [](Corvel::Stream& s, const std::string&) {
+        s.WriteByte(0xBB);
+        return true;
+    });
+    serializer.RegisterSerializeCallback(1, [](Corvel::Stream& s, const std::string&) {
+        s.WriteByte(0xAA);
+        return true;
+    });
     Corvel::MemoryStream latest;
     ASSERT_TRUE(serializer.Serialize(latest, "x"));
     EXPECT_EQ(latest.ToArray(), (Bytes{0x47, 0x46, 0x53, 0x02, 0xBB}));
 
     // An unregistered version: the four framing bytes stay, then the error.
     Corvel::MemoryStream missing;
-    EXPECT_EQ(FrameworkError([&] { (void)serializer.Serialize(missing, "x", 7); }), "Serialize callback '7' is not exist.");
+    EXPECT_EQ(FrameworkError([&] { (void)serializer.Serialize(missing, "x", 7); }),
+              "Serialize callback '7' is not exist.");
     EXPECT_EQ(missing.ToArray(), (Bytes{0x47, 0x46, 0x53, 0x07}));
     Corvel::MemoryStream v2(Bytes{0x47, 0x46, 0x53, 0x02});
     EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(v2); }), "Deserialize callback '2' is not exist.");
@@ -87,8 +94,10 @@ TEST(GameFrameworkSerializerTests, BadHeadersAndMisuse)
                   (void)serializer.Serialize(s, "x");
               }),
               "No serialize callback registered.");
-    EXPECT_EQ(FrameworkError([&] { serializer.RegisterSerializeCallback(0, nullptr); }), "Serialize callback is invalid.");
-    EXPECT_EQ(FrameworkError([&] { serializer.RegisterDeserializeCallback(0, nullptr); }), "Deserialize callback is invalid.");
+    EXPECT_EQ(FrameworkError([&] { serializer.RegisterSerializeCallback(0, nullptr); }),
+              "Serialize callback is invalid.");
+    EXPECT_EQ(FrameworkError([&] { serializer.RegisterDeserializeCallback(0, nullptr); }),
+              "Deserialize callback is invalid.");
     EXPECT_EQ(FrameworkError([&] { serializer.RegisterTryGetValueCallback(0, nullptr); }),
               "Try get value callback is invalid.");
     serializer.RegisterDeserializeCallback(0, ReadText);
@@ -98,16 +107,19 @@ TEST(GameFrameworkSerializerTests, BadHeadersAndMisuse)
     });
 
     Corvel::MemoryStream other(Bytes{'A', 'B', 'C', 0x00});
-    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(other); }), "Header is invalid, need 'GFS', current 'ABC'.");
+    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(other); }),
+              "Header is invalid, need 'GFS', current 'ABC'.");
     other.SetPosition(0);
     std::any value = 5;
     EXPECT_FALSE(serializer.TryGetValue(other, "k", value));
     EXPECT_FALSE(value.has_value());
 
     Corvel::MemoryStream empty;
-    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(empty); }), "Header is invalid, need 'GFS', current 'ÿÿÿ'.");
+    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(empty); }),
+              "Header is invalid, need 'GFS', current 'ÿÿÿ'.");
     Corvel::MemoryStream headerOnly(Bytes{0x47, 0x46, 0x53});
-    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(headerOnly); }), "Deserialize callback '255' is not exist.");
+    EXPECT_EQ(FrameworkError([&] { (void)serializer.Deserialize(headerOnly); }),
+              "Deserialize callback '255' is not exist.");
 
     Corvel::MemoryStream good(Bytes{0x47, 0x46, 0x53, 0x00});
     ASSERT_TRUE(serializer.TryGetValue(good, "k", value));
@@ -164,10 +176,12 @@ TEST(BinaryExtensionTests, SevenBitTable)
 TEST(BinaryExtensionTests, SevenBitFaults)
 {
     Corvel::MemoryStream five(Bytes(6, 0xFF));
-    EXPECT_EQ(FrameworkError([&] { (void)BinaryExtension::Read7BitEncodedInt32(five); }), "7 bit encoded int is invalid.");
+    EXPECT_EQ(FrameworkError([&] { (void)BinaryExtension::Read7BitEncodedInt32(five); }),
+              "7 bit encoded int is invalid.");
     EXPECT_EQ(five.Position(), 5) << "gives up before a sixth byte";
     Corvel::MemoryStream ten(Bytes(11, 0xFF));
-    EXPECT_EQ(FrameworkError([&] { (void)BinaryExtension::Read7BitEncodedInt64(ten); }), "7 bit encoded int is invalid.");
+    EXPECT_EQ(FrameworkError([&] { (void)BinaryExtension::Read7BitEncodedInt64(ten); }),
+              "7 bit encoded int is invalid.");
     EXPECT_EQ(ten.Position(), 10);
     // Extra high bits in the last group are dropped.
     Corvel::MemoryStream wide(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x7F});

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -41,9 +45,15 @@ std::string FrameworkError(const std::function<void()>& f)
 class ThrowingHelper : public Compression::ICompressionHelper
 {
 public:
-    bool Compress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override { throw Corvel::IOException("disk"); }
+    bool Compress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override
+    {
+        throw Corvel::IOException("disk");
+    }
     bool Compress(Corvel::Stream*, Corvel::Stream*) override { return false; }
-    bool Decompress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override { throw Corvel::IOException("disk"); }
+    bool Decompress(std::span<const std::uint8_t>, int, int, Corvel::Stream*) override
+    {
+        throw Corvel::IOException("disk");
+    }
     bool Decompress(Corvel::Stream*, Corvel::Stream*) override { return false; }
 };
 
@@ -88,7 +98,8 @@ TEST_F(CompressionTests, EmptyInputGivesTheExactMember)
 {
     const auto packed = Compression::Compress(Bytes{});
     ASSERT_TRUE(packed);
-    EXPECT_EQ(*packed, (Bytes{0x1F, 0x8B, 0x08, 0x00, 0x19, 0x86, 0x02, 0x20, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(*packed,
+              (Bytes{0x1F, 0x8B, 0x08, 0x00, 0x19, 0x86, 0x02, 0x20, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
     const auto unpacked = Compression::Decompress(*packed);
     ASSERT_TRUE(unpacked);
     EXPECT_TRUE(unpacked->empty());
@@ -110,7 +121,8 @@ TEST_F(CompressionTests, RoundTripsAreStableAndStandard)
     EXPECT_EQ(Compression::Decompress(*a), data);
 
     // Range, stream and byte forms agree.
-    EXPECT_EQ(Compression::Decompress(*Compression::Compress(data, 10, 500)), Bytes(data.begin() + 10, data.begin() + 510));
+    EXPECT_EQ(Compression::Decompress(*Compression::Compress(data, 10, 500)),
+              Bytes(data.begin() + 10, data.begin() + 510));
     Corvel::MemoryStream source(data);
     source.SetPosition(100);
     const auto fromStream = Compression::Compress(&source);
@@ -125,6 +137,27 @@ TEST_F(CompressionTests, RoundTripsAreStableAndStandard)
     const Bytes second = *Compression::Compress(Bytes{'c'});
     twice.insert(twice.end(), second.begin(), second.end());
     EXPECT_EQ(Compression::Decompress(twice), (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(CompressionTests, StandardToolReadsAndWritesTheSameFormat)
+{
+    const Bytes data = Sample(20000);
+    const auto dir = std::filesystem::temp_directory_path() / ("qel-gzip-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(dir);
+    const Bytes packed = *Compression::Compress(data);
+    std::ofstream(dir / "ours.gz", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
+                                                           static_cast<std::streamsize>(packed.size()));
+    std::ofstream(dir / "plain", std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                         static_cast<std::streamsize>(data.size()));
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(std::system(("gzip -dc '" + (dir / "ours.gz").string() + "' > '" + (dir / "back").string() + "'").c_str()), 0);
+    EXPECT_EQ(read(dir / "back"), data);
+    ASSERT_EQ(std::system(("gzip -6 -c '" + (dir / "plain").string() + "' > '" + (dir / "theirs.gz").string() + "'").c_str()), 0);
+    EXPECT_EQ(Compression::Decompress(read(dir / "theirs.gz")), data);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CompressionTests, StampsTheNewMemberNotTheOlderData)
@@ -147,9 +180,16 @@ TEST_F(CompressionTests, BadDataGivesNoBytes)
     flipped[flipped.size() / 2] ^= 0xFF;
     Bytes badCrc = good;
     badCrc[good.size() - 6] ^= 0x01;
-    const std::vector<Bytes> cases = {
-        Bytes{'n', 'o', 't', ' ', 'g', 'z'}, Bytes(good.begin(), good.begin() + 5), Bytes(good.begin(), good.end() - 1),
-        flipped, badCrc, [&] { Bytes b = good; b.push_back(0x00); return b; }()};
+    const std::vector<Bytes> cases = {Bytes{'n', 'o', 't', ' ', 'g', 'z'},
+                                      Bytes(good.begin(), good.begin() + 5),
+                                      Bytes(good.begin(), good.end() - 1),
+                                      flipped,
+                                      badCrc,
+                                      [&] {
+                                          Bytes b = good;
+                                          b.push_back(0x00);
+                                          return b;
+                                      }()};
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(Compression::Decompress(cases[i])) << i;
     FailingStream failing(2);
@@ -166,7 +206,8 @@ TEST_F(CompressionTests, FacadeChecksInOrder)
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(six, nullptr); }), "Compressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(six, nullptr); }), "Decompressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(nullptr, &target); }), "Stream is invalid.");
-    EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(&target, nullptr); }), "Decompressed stream is invalid.");
+    EXPECT_EQ(FrameworkError([&] { (void)Compression::Decompress(&target, nullptr); }),
+              "Decompressed stream is invalid.");
     EXPECT_EQ(FrameworkError([&] { (void)Compression::Compress(static_cast<Corvel::Stream*>(nullptr)); }),
               "Stream is invalid.");
 

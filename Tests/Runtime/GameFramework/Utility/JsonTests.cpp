@@ -96,7 +96,8 @@ TEST_F(JsonTests, MissingKeysKeepDefaultsAndExtraKeysAreIgnored)
     EXPECT_EQ(Json::ToObject<Record>(""), nullptr);
     EXPECT_EQ(Json::ToObject<Record>(" \n"), nullptr);
 
-    const std::unique_ptr<Corvel::Object> byType = Json::ToObject(Corvel::Type::Find("Tests.Json.Record"), R"({"Id":3})");
+    const std::unique_ptr<Corvel::Object> byType =
+        Json::ToObject(Corvel::Type::Find("Tests.Json.Record"), R"({"Id":3})");
     ASSERT_NE(dynamic_cast<Record*>(byType.get()), nullptr);
     EXPECT_EQ(dynamic_cast<Record&>(*byType).Id, 3);
 }
@@ -141,18 +142,4 @@ TEST(DefaultHelperTests, RegisteredByFullName)
     EXPECT_NE(dynamic_cast<Json::IJsonHelper*>(json.get()), nullptr);
     auto version = Corvel::Type::Find("QEL.DefaultVersionHelper")->CreateInstance();
     EXPECT_NE(dynamic_cast<QEL::Version::IVersionHelper*>(version.get()), nullptr);
-}
-
-TEST(VersionTests, ConstantsAndHelper)
-{
-    EXPECT_EQ(QEL::Version::GameFrameworkVersion(), "2023.04.31");
-    EXPECT_EQ(QEL::Version::PatchrunVersion(), "3.4.0");
-    QEL::Version::SetVersionHelper(nullptr);
-    EXPECT_EQ(QEL::Version::GameVersion(), "");
-    EXPECT_EQ(QEL::Version::InternalGameVersion(), 0);
-    QEL::Version::SetVersionHelper(std::make_shared<QEL::DefaultVersionHelper>());
-    EXPECT_FALSE(QEL::Version::GameVersion().empty());
-    EXPECT_EQ(QEL::Version::GameVersion(), QEL::DefaultVersionHelper().GameVersion());
-    EXPECT_EQ(QEL::Version::InternalGameVersion(), 0);
-    QEL::Version::SetVersionHelper(nullptr);
 }

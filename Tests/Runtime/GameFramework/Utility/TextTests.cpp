@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -79,6 +80,17 @@ struct Throwing
 {
     std::string ToString() const { throw std::runtime_error("no text"); }
 };
+
+struct NoText
+{
+};
+
+static_assert(QEL::Utility::Formattable<int> && QEL::Utility::Formattable<const char[4]> &&
+              QEL::Utility::Formattable<std::shared_ptr<Named>> && QEL::Utility::Formattable<std::optional<std::string>> &&
+              QEL::Utility::Formattable<Corvel::Vector3> && QEL::Utility::Formattable<std::chrono::seconds>);
+static_assert(!QEL::Utility::Formattable<NoText> && !QEL::Utility::Formattable<NoText*> &&
+              !QEL::Utility::Formattable<void*> && !QEL::Utility::Formattable<std::shared_ptr<void>> && !QEL::Utility::Formattable<std::optional<NoText>> &&
+              !QEL::Utility::Formattable<std::chrono::steady_clock::time_point>);
 
 } // namespace TextTestsNs
 
@@ -326,6 +338,27 @@ TEST_P(TextFormatTest, ThreadsFormatIndependently)
     t2.join();
     EXPECT_TRUE(ok1);
     EXPECT_TRUE(ok2);
+}
+
+TEST_P(TextFormatTest, FormatsFromDataEitherFormatOrThrowFormatException)
+{
+    // Format strings as a data file might hold them: every outcome is a text or a FormatException.
+    const std::string alphabet = "{{}}0123456789,:- .;#%EeFfXxNnDdGgPpRrCcHhMmsyt'\\\"zK/";
+    std::mt19937 random(2024);
+    int formatted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string format;
+        const std::size_t length = random() % 14;
+        for (std::size_t k = 0; k < length; ++k)
+            format.push_back(alphabet[random() % alphabet.size()]);
+        try {
+            const std::string text = Text::Format(format, -1234567, 2.675, -0.1f, SampleTime(), -93784s, Channel::Voice,
+                                                  "s", std::numeric_limits<std::uint64_t>::max(), 1e300);
+            formatted += text.size() < 100000 ? 1 : 0;
+        } catch (const Corvel::FormatException&) {
+        }
+    }
+    EXPECT_GT(formatted, 1000);
 }
 
 /// Records what reaches the installed helper.
