@@ -15,9 +15,9 @@ struct StringHash
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
 };
 
-std::unordered_map<std::string, const Corvel::Type*, StringHash, std::equal_to<>>& CachedTypes()
+std::unordered_map<std::string, const ::Corvel::Type*, StringHash, std::equal_to<>>& CachedTypes()
 {
-    static std::unordered_map<std::string, const Corvel::Type*, StringHash, std::equal_to<>> cache;
+    static std::unordered_map<std::string, const ::Corvel::Type*, StringHash, std::equal_to<>> cache;
     return cache;
 }
 
@@ -31,9 +31,9 @@ std::string_view Trim(std::string_view s)
 }
 
 // The registry's answer for a plain or a module-qualified name.
-const Corvel::Type* Resolve(std::string_view typeName)
+const ::Corvel::Type* Resolve(std::string_view typeName)
 {
-    if (const Corvel::Type* type = Corvel::Type::Find(typeName))
+    if (const ::Corvel::Type* type = ::Corvel::Type::Find(typeName))
         return type;
     std::size_t comma = typeName.find(',');
     if (comma == std::string_view::npos)
@@ -41,7 +41,7 @@ const Corvel::Type* Resolve(std::string_view typeName)
     std::string_view module = Trim(typeName.substr(comma + 1));
     for (const std::string& name : Assembly::GetAssemblies())
         if (module == name)
-            return Corvel::Type::Find(Trim(typeName.substr(0, comma)));
+            return ::Corvel::Type::Find(Trim(typeName.substr(0, comma)));
     return nullptr;
 }
 
@@ -53,28 +53,28 @@ const std::vector<std::string>& Assembly::GetAssemblies()
     return assemblies;
 }
 
-std::vector<const Corvel::Type*> Assembly::GetTypes()
+std::vector<const ::Corvel::Type*> Assembly::GetTypes()
 {
-    return Corvel::Type::All();
+    return ::Corvel::Type::All();
 }
 
-void Assembly::GetTypes(std::vector<const Corvel::Type*>* results)
+void Assembly::GetTypes(std::vector<const ::Corvel::Type*>* results)
 {
     if (results == nullptr)
         throw GameFrameworkException("Results is invalid.");
     results->clear();
-    std::vector<const Corvel::Type*> all = Corvel::Type::All();
+    std::vector<const ::Corvel::Type*> all = ::Corvel::Type::All();
     results->insert(results->end(), all.begin(), all.end());
 }
 
-const Corvel::Type* Assembly::GetType(std::string_view typeName)
+const ::Corvel::Type* Assembly::GetType(std::string_view typeName)
 {
     if (typeName.empty())
         throw GameFrameworkException("Type name is invalid.");
     auto& cache = CachedTypes();
     if (auto it = cache.find(typeName); it != cache.end())
         return it->second;
-    const Corvel::Type* type = Resolve(typeName);
+    const ::Corvel::Type* type = Resolve(typeName);
     if (type != nullptr)
         cache.emplace(std::string(typeName), type);
     return type;

@@ -19,14 +19,14 @@ public:
     /// registry ("Corvel.Types").
     [[nodiscard]] static const std::vector<std::string>& GetAssemblies();
     /// Every registered class and interface, in registration order.
-    [[nodiscard]] static std::vector<const Corvel::Type*> GetTypes();
+    [[nodiscard]] static std::vector<const ::Corvel::Type*> GetTypes();
     /// The same into `results`, emptied first; null throws "Results is invalid.".
-    static void GetTypes(std::vector<const Corvel::Type*>* results);
+    static void GetTypes(std::vector<const ::Corvel::Type*>* results);
     /// The class of a dotted full name ("QEL.DefaultLogHelper"), optionally module-qualified
     /// ("QEL.DefaultLogHelper, Corvel.Types"); null when none is registered. Hits are cached by exact
     /// name, misses are not (a module loaded later may add the class). An empty name throws "Type name
     /// is invalid.".
-    [[nodiscard]] static const Corvel::Type* GetType(std::string_view typeName);
+    [[nodiscard]] static const ::Corvel::Type* GetType(std::string_view typeName);
 };
 
 } // namespace QEL::Utility

@@ -51,7 +51,7 @@ bool Call(bool compress, F&& call)
 template <class F>
 std::optional<std::vector<std::uint8_t>> ToBytes(F&& intoStream)
 {
-    Corvel::MemoryStream stream;
+    ::Corvel::MemoryStream stream;
     if (!intoStream(&stream))
         return std::nullopt;
     return stream.ToArray();
@@ -77,21 +77,21 @@ std::optional<std::vector<std::uint8_t>> Compression::Compress(std::span<const s
 std::optional<std::vector<std::uint8_t>> Compression::Compress(std::span<const std::uint8_t> bytes, int offset,
                                                                int length)
 {
-    return ToBytes([&](Corvel::Stream* s) { return Compress(bytes, offset, length, s); });
+    return ToBytes([&](::Corvel::Stream* s) { return Compress(bytes, offset, length, s); });
 }
 
-std::optional<std::vector<std::uint8_t>> Compression::Compress(Corvel::Stream* stream)
+std::optional<std::vector<std::uint8_t>> Compression::Compress(::Corvel::Stream* stream)
 {
-    return ToBytes([&](Corvel::Stream* s) { return Compress(stream, s); });
+    return ToBytes([&](::Corvel::Stream* s) { return Compress(stream, s); });
 }
 
-bool Compression::Compress(std::span<const std::uint8_t> bytes, Corvel::Stream* compressedStream)
+bool Compression::Compress(std::span<const std::uint8_t> bytes, ::Corvel::Stream* compressedStream)
 {
     return Compress(bytes, 0, WholeLength(bytes), compressedStream);
 }
 
 bool Compression::Compress(std::span<const std::uint8_t> bytes, int offset, int length,
-                           Corvel::Stream* compressedStream)
+                           ::Corvel::Stream* compressedStream)
 {
     ICompressionHelper& helper = Helper();
     if (!RangeIsValid(bytes.size(), offset, length))
@@ -101,7 +101,7 @@ bool Compression::Compress(std::span<const std::uint8_t> bytes, int offset, int 
     return Call(true, [&] { return helper.Compress(bytes, offset, length, compressedStream); });
 }
 
-bool Compression::Compress(Corvel::Stream* stream, Corvel::Stream* compressedStream)
+bool Compression::Compress(::Corvel::Stream* stream, ::Corvel::Stream* compressedStream)
 {
     ICompressionHelper& helper = Helper();
     if (!stream)
@@ -119,21 +119,21 @@ std::optional<std::vector<std::uint8_t>> Compression::Decompress(std::span<const
 std::optional<std::vector<std::uint8_t>> Compression::Decompress(std::span<const std::uint8_t> bytes, int offset,
                                                                  int length)
 {
-    return ToBytes([&](Corvel::Stream* s) { return Decompress(bytes, offset, length, s); });
+    return ToBytes([&](::Corvel::Stream* s) { return Decompress(bytes, offset, length, s); });
 }
 
-std::optional<std::vector<std::uint8_t>> Compression::Decompress(Corvel::Stream* stream)
+std::optional<std::vector<std::uint8_t>> Compression::Decompress(::Corvel::Stream* stream)
 {
-    return ToBytes([&](Corvel::Stream* s) { return Decompress(stream, s); });
+    return ToBytes([&](::Corvel::Stream* s) { return Decompress(stream, s); });
 }
 
-bool Compression::Decompress(std::span<const std::uint8_t> bytes, Corvel::Stream* decompressedStream)
+bool Compression::Decompress(std::span<const std::uint8_t> bytes, ::Corvel::Stream* decompressedStream)
 {
     return Decompress(bytes, 0, WholeLength(bytes), decompressedStream);
 }
 
 bool Compression::Decompress(std::span<const std::uint8_t> bytes, int offset, int length,
-                             Corvel::Stream* decompressedStream)
+                             ::Corvel::Stream* decompressedStream)
 {
     ICompressionHelper& helper = Helper();
     if (!RangeIsValid(bytes.size(), offset, length))
@@ -143,7 +143,7 @@ bool Compression::Decompress(std::span<const std::uint8_t> bytes, int offset, in
     return Call(false, [&] { return helper.Decompress(bytes, offset, length, decompressedStream); });
 }
 
-bool Compression::Decompress(Corvel::Stream* stream, Corvel::Stream* decompressedStream)
+bool Compression::Decompress(::Corvel::Stream* stream, ::Corvel::Stream* decompressedStream)
 {
     ICompressionHelper& helper = Helper();
     if (!stream)

@@ -26,12 +26,12 @@ public:
         virtual ~ICompressionHelper() = default;
         /// Compresses bytes[offset, offset + length) into the stream; true on success.
         virtual bool Compress(std::span<const std::uint8_t> bytes, int offset, int length,
-                              Corvel::Stream* compressedStream) = 0;
+                              ::Corvel::Stream* compressedStream) = 0;
         /// Compresses the rest of `stream` into `compressedStream`.
-        virtual bool Compress(Corvel::Stream* stream, Corvel::Stream* compressedStream) = 0;
+        virtual bool Compress(::Corvel::Stream* stream, ::Corvel::Stream* compressedStream) = 0;
         virtual bool Decompress(std::span<const std::uint8_t> bytes, int offset, int length,
-                                Corvel::Stream* decompressedStream) = 0;
-        virtual bool Decompress(Corvel::Stream* stream, Corvel::Stream* decompressedStream) = 0;
+                                ::Corvel::Stream* decompressedStream) = 0;
+        virtual bool Decompress(::Corvel::Stream* stream, ::Corvel::Stream* decompressedStream) = 0;
     };
 
     /// Installs the helper; null uninstalls.
@@ -42,20 +42,20 @@ public:
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> bytes);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> bytes,
                                                                            int offset, int length);
-    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Compress(Corvel::Stream* stream);
-    static bool Compress(std::span<const std::uint8_t> bytes, Corvel::Stream* compressedStream);
-    static bool Compress(std::span<const std::uint8_t> bytes, int offset, int length, Corvel::Stream* compressedStream);
-    static bool Compress(Corvel::Stream* stream, Corvel::Stream* compressedStream);
+    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Compress(::Corvel::Stream* stream);
+    static bool Compress(std::span<const std::uint8_t> bytes, ::Corvel::Stream* compressedStream);
+    static bool Compress(std::span<const std::uint8_t> bytes, int offset, int length, ::Corvel::Stream* compressedStream);
+    static bool Compress(::Corvel::Stream* stream, ::Corvel::Stream* compressedStream);
 
     /// The decompressed bytes, or nothing when the helper failed (data that is not GZip).
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Decompress(std::span<const std::uint8_t> bytes);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Decompress(std::span<const std::uint8_t> bytes,
                                                                              int offset, int length);
-    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Decompress(Corvel::Stream* stream);
-    static bool Decompress(std::span<const std::uint8_t> bytes, Corvel::Stream* decompressedStream);
+    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> Decompress(::Corvel::Stream* stream);
+    static bool Decompress(std::span<const std::uint8_t> bytes, ::Corvel::Stream* decompressedStream);
     static bool Decompress(std::span<const std::uint8_t> bytes, int offset, int length,
-                           Corvel::Stream* decompressedStream);
-    static bool Decompress(Corvel::Stream* stream, Corvel::Stream* decompressedStream);
+                           ::Corvel::Stream* decompressedStream);
+    static bool Decompress(::Corvel::Stream* stream, ::Corvel::Stream* decompressedStream);
 };
 
 } // namespace QEL::Utility

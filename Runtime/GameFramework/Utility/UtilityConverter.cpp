@@ -224,10 +224,10 @@ template <class T>
 T Read(std::span<const std::uint8_t> value, int startIndex)
 {
     if (startIndex < 0 || static_cast<std::size_t>(startIndex) >= value.size())
-        throw Corvel::ArgumentOutOfRangeException(
+        throw ::Corvel::ArgumentOutOfRangeException(
             "startIndex", "Index was out of range. Must be non-negative and less than the size of the collection.");
     if (value.size() - static_cast<std::size_t>(startIndex) < sizeof(T))
-        throw Corvel::ArgumentException("Destination array is not long enough to copy all the items in the "
+        throw ::Corvel::ArgumentException("Destination array is not long enough to copy all the items in the "
                                         "collection. Check array index and length.",
                                         "value");
     std::array<std::uint8_t, sizeof(T)> bytes;
@@ -240,12 +240,12 @@ T Read(std::span<const std::uint8_t> value, int startIndex)
 void CheckRange(std::size_t size, int startIndex, int length)
 {
     if (startIndex < 0)
-        throw Corvel::ArgumentOutOfRangeException("index", "Non-negative number required.");
+        throw ::Corvel::ArgumentOutOfRangeException("index", "Non-negative number required.");
     if (length < 0)
-        throw Corvel::ArgumentOutOfRangeException("count", "Non-negative number required.");
+        throw ::Corvel::ArgumentOutOfRangeException("count", "Non-negative number required.");
     if (static_cast<std::size_t>(startIndex) > size ||
         size - static_cast<std::size_t>(startIndex) < static_cast<std::size_t>(length))
-        throw Corvel::ArgumentOutOfRangeException("bytes", "Index and count must refer to a location within the buffer.");
+        throw ::Corvel::ArgumentOutOfRangeException("bytes", "Index and count must refer to a location within the buffer.");
 }
 
 } // namespace
@@ -407,10 +407,10 @@ int Converter::GetBytes(std::string_view value, const Encoding* encoding, std::s
 {
     std::vector<std::uint8_t> bytes = RequireEncoding(encoding)->GetBytes(value);
     if (startIndex < 0 || static_cast<std::size_t>(startIndex) > buffer.size())
-        throw Corvel::ArgumentOutOfRangeException("byteIndex", "Index was out of range. Must be non-negative and "
+        throw ::Corvel::ArgumentOutOfRangeException("byteIndex", "Index was out of range. Must be non-negative and "
                                                                "less than or equal to the size of the collection.");
     if (buffer.size() - static_cast<std::size_t>(startIndex) < bytes.size())
-        throw Corvel::ArgumentException("The output byte buffer is too small to contain the encoded data.", "bytes");
+        throw ::Corvel::ArgumentException("The output byte buffer is too small to contain the encoded data.", "bytes");
     if (!bytes.empty())
         std::memcpy(buffer.data() + startIndex, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());

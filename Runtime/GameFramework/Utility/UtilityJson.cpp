@@ -22,7 +22,7 @@ const std::shared_ptr<Json::IJsonHelper>& Json::GetJsonHelper() noexcept
     return s_JsonHelper;
 }
 
-std::string Json::ToJson(const Corvel::Object& obj)
+std::string Json::ToJson(const ::Corvel::Object& obj)
 {
     if (!s_JsonHelper)
         throw GameFrameworkException("JSON helper is invalid.");
@@ -34,7 +34,7 @@ std::string Json::ToJson(const Corvel::Object& obj)
     }
 }
 
-std::unique_ptr<Corvel::Object> Json::ToObject(const Corvel::Type* objectType, const std::string& json)
+std::unique_ptr<::Corvel::Object> Json::ToObject(const ::Corvel::Type* objectType, const std::string& json)
 {
     if (!s_JsonHelper)
         throw GameFrameworkException("JSON helper is invalid.");
@@ -48,9 +48,9 @@ std::unique_ptr<Corvel::Object> Json::ToObject(const Corvel::Type* objectType, c
     }
 }
 
-void Json::ThrowWrongType(const Corvel::Object& object)
+void Json::ThrowWrongType(const ::Corvel::Object& object)
 {
-    throw Corvel::InvalidCastException("Object of type '" + object.GetType()->FullName() +
+    throw ::Corvel::InvalidCastException("Object of type '" + object.GetType()->FullName() +
                                        "' is not of the requested type.");
 }
 

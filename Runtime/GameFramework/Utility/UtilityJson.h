@@ -18,15 +18,15 @@ public:
     public:
         virtual ~IJsonHelper() = default;
         /// The object's JSON text.
-        [[nodiscard]] virtual std::string ToJson(const Corvel::Object& obj) = 0;
+        [[nodiscard]] virtual std::string ToJson(const ::Corvel::Object& obj) = 0;
         /// A new object of `objectType` read from the text; null for an empty text.
-        [[nodiscard]] virtual std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type& objectType,
+        [[nodiscard]] virtual std::unique_ptr<::Corvel::Object> ToObject(const ::Corvel::Type& objectType,
                                                                        const std::string& json) = 0;
         /// A new T read from the text; null for an empty text.
         template <class T>
         [[nodiscard]] std::unique_ptr<T> ToObject(const std::string& json)
         {
-            return CastTo<T>(ToObject(*Corvel::TypeOf<T>(), json));
+            return CastTo<T>(ToObject(*::Corvel::TypeOf<T>(), json));
         }
     };
 
@@ -34,20 +34,20 @@ public:
     static void SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper);
     [[nodiscard]] static const std::shared_ptr<IJsonHelper>& GetJsonHelper() noexcept;
 
-    [[nodiscard]] static std::string ToJson(const Corvel::Object& obj);
+    [[nodiscard]] static std::string ToJson(const ::Corvel::Object& obj);
     /// Null when the text holds no object (an empty text).
     template <class T>
     [[nodiscard]] static std::unique_ptr<T> ToObject(const std::string& json)
     {
-        return CastTo<T>(ToObject(Corvel::TypeOf<T>(), json));
+        return CastTo<T>(ToObject(::Corvel::TypeOf<T>(), json));
     }
     /// A null type throws "Object type is invalid.".
-    [[nodiscard]] static std::unique_ptr<Corvel::Object> ToObject(const Corvel::Type* objectType,
+    [[nodiscard]] static std::unique_ptr<::Corvel::Object> ToObject(const ::Corvel::Type* objectType,
                                                                   const std::string& json);
 
 private:
     template <class T>
-    static std::unique_ptr<T> CastTo(std::unique_ptr<Corvel::Object> object)
+    static std::unique_ptr<T> CastTo(std::unique_ptr<::Corvel::Object> object)
     {
         if (!object)
             return nullptr;
@@ -57,7 +57,7 @@ private:
         object.release();
         return std::unique_ptr<T>(typed);
     }
-    [[noreturn]] static void ThrowWrongType(const Corvel::Object& object);
+    [[noreturn]] static void ThrowWrongType(const ::Corvel::Object& object);
 };
 
 } // namespace QEL::Utility

@@ -109,14 +109,14 @@ int Random::GetRandom()
 int Random::GetRandom(int maxValue)
 {
     if (maxValue < 0)
-        throw Corvel::ArgumentOutOfRangeException("maxValue", "'maxValue' must be greater than zero.");
+        throw ::Corvel::ArgumentOutOfRangeException("maxValue", "'maxValue' must be greater than zero.");
     return static_cast<int>(Generator().Sample() * maxValue);
 }
 
 int Random::GetRandom(int minValue, int maxValue)
 {
     if (minValue > maxValue)
-        throw Corvel::ArgumentOutOfRangeException("minValue", "'minValue' cannot be greater than maxValue.");
+        throw ::Corvel::ArgumentOutOfRangeException("minValue", "'minValue' cannot be greater than maxValue.");
     std::int64_t range = static_cast<std::int64_t>(maxValue) - minValue;
     if (range <= INT_MAX)
         return static_cast<int>(Generator().Sample() * static_cast<double>(range)) + minValue;

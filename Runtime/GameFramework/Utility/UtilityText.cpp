@@ -23,18 +23,18 @@ namespace {
 
 [[noreturn]] void ThrowFormatError()
 {
-    throw Corvel::FormatException("Input string was not in a correct format.");
+    throw ::Corvel::FormatException("Input string was not in a correct format.");
 }
 
 [[noreturn]] void ThrowIndexError()
 {
-    throw Corvel::FormatException(
+    throw ::Corvel::FormatException(
         "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
 }
 
 [[noreturn]] void ThrowBadSpecifier()
 {
-    throw Corvel::FormatException("Format specifier was invalid.");
+    throw ::Corvel::FormatException("Format specifier was invalid.");
 }
 
 // Widths, indexes and precisions stop at a million: a format read from data cannot ask for gigabytes.
@@ -1279,7 +1279,7 @@ char CheckEnumFormat(std::string_view format)
         default: break;
         }
     }
-    throw Corvel::FormatException(
+    throw ::Corvel::FormatException(
         "Format string can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
 }
 

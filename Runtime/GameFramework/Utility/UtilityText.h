@@ -73,7 +73,7 @@ struct FormatArg
 template <class T>
 struct TextFormatter;
 
-/// Non-template writers of the built-in kinds (UtilityText.cpp). Each throws `Corvel::FormatException`
+/// Non-template writers of the built-in kinds (UtilityText.cpp). Each throws `::Corvel::FormatException`
 /// for a format string its kind does not accept.
 namespace TextInternal {
 
@@ -291,7 +291,7 @@ void AppendValue(std::string& out, const T& value, std::string_view format)
         else
             AppendTimeSpan(out, ToTicks(static_cast<std::int64_t>(value.count()), Period::num, Period::den), format);
     } else if constexpr (std::is_same_v<U, std::exception_ptr>) {
-        out.append(Corvel::ExceptionText(value));
+        out.append(::Corvel::ExceptionText(value));
     } else if constexpr (requires { value.ToString(); } || requires { value.ToString(format); }) {
         AppendObject(out, value, format);
     } else if constexpr (std::is_pointer_v<U> || IsSmartPointer<U>::value) {
@@ -339,7 +339,7 @@ public:
 
     /// Fills `format` with 1 to 16 arguments: through the installed helper, or directly when none is.
     /// A null format throws `GameFrameworkException` "Format is invalid."; a format that does not parse
-    /// throws `Corvel::FormatException`.
+    /// throws `::Corvel::FormatException`.
     template <class... TArgs>
     [[nodiscard]] static std::string Format(FormatText format, const TArgs&... args)
     {
@@ -365,36 +365,36 @@ public:
 
 /// The engine's vectors: "(x, y)", "(x, y, z)", "(x, y, z, w)", components in "F2" unless a format is given.
 template <>
-struct QEL::Utility::TextFormatter<Corvel::Vector2>
+struct QEL::Utility::TextFormatter<::Corvel::Vector2>
 {
-    static void Append(std::string& out, const Corvel::Vector2& v, std::string_view format)
+    static void Append(std::string& out, const ::Corvel::Vector2& v, std::string_view format)
     {
         const float c[] = {v.x, v.y};
         TextInternal::AppendVector(out, c, 2, format);
     }
 };
 template <>
-struct QEL::Utility::TextFormatter<Corvel::Vector3>
+struct QEL::Utility::TextFormatter<::Corvel::Vector3>
 {
-    static void Append(std::string& out, const Corvel::Vector3& v, std::string_view format)
+    static void Append(std::string& out, const ::Corvel::Vector3& v, std::string_view format)
     {
         const float c[] = {v.x, v.y, v.z};
         TextInternal::AppendVector(out, c, 3, format);
     }
 };
 template <>
-struct QEL::Utility::TextFormatter<Corvel::Vector4>
+struct QEL::Utility::TextFormatter<::Corvel::Vector4>
 {
-    static void Append(std::string& out, const Corvel::Vector4& v, std::string_view format)
+    static void Append(std::string& out, const ::Corvel::Vector4& v, std::string_view format)
     {
         const float c[] = {v.x, v.y, v.z, v.w};
         TextInternal::AppendVector(out, c, 4, format);
     }
 };
 template <>
-struct QEL::Utility::TextFormatter<Corvel::Quaternion>
+struct QEL::Utility::TextFormatter<::Corvel::Quaternion>
 {
-    static void Append(std::string& out, const Corvel::Quaternion& q, std::string_view format)
+    static void Append(std::string& out, const ::Corvel::Quaternion& q, std::string_view format)
     {
         const float c[] = {q.x, q.y, q.z, q.w};
         TextInternal::AppendVector(out, c, 4, format);

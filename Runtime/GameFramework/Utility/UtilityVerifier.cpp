@@ -42,7 +42,7 @@ std::int32_t Verifier::GetCrc32(std::span<const std::uint8_t> bytes, int offset,
     return static_cast<std::int32_t>(~Update(DefaultSeed, bytes.data() + offset, static_cast<std::size_t>(length)));
 }
 
-std::int32_t Verifier::GetCrc32(Corvel::Stream* stream)
+std::int32_t Verifier::GetCrc32(::Corvel::Stream* stream)
 {
     if (!stream)
         throw GameFrameworkException("Stream is invalid.");
@@ -64,7 +64,7 @@ std::int32_t Verifier::GetCrc32(Corvel::Stream* stream)
     return static_cast<std::int32_t>(~value);
 }
 
-std::int32_t Verifier::GetCrc32(Corvel::Stream* stream, std::span<const std::uint8_t> code, int length)
+std::int32_t Verifier::GetCrc32(::Corvel::Stream* stream, std::span<const std::uint8_t> code, int length)
 {
     if (!stream)
         throw GameFrameworkException("Stream is invalid.");

@@ -24,11 +24,11 @@ public:
     /// "Offset or length is invalid.".
     [[nodiscard]] static std::int32_t GetCrc32(std::span<const std::uint8_t> bytes, int offset, int length);
     /// Checksum of everything read from the stream's current position to its end.
-    [[nodiscard]] static std::int32_t GetCrc32(Corvel::Stream* stream);
+    [[nodiscard]] static std::int32_t GetCrc32(::Corvel::Stream* stream);
     /// Checksum of the stream's data with its first `length` bytes (all when `length` is negative or
     /// beyond the stream's length) combined by exclusive or with the repeated code. The stream itself is
     /// not changed. An empty code throws "Code length is invalid.".
-    [[nodiscard]] static std::int32_t GetCrc32(Corvel::Stream* stream, std::span<const std::uint8_t> code, int length);
+    [[nodiscard]] static std::int32_t GetCrc32(::Corvel::Stream* stream, std::span<const std::uint8_t> code, int length);
 
     /// The checksum as four bytes, most significant first.
     [[nodiscard]] static std::vector<std::uint8_t> GetCrc32Bytes(std::int32_t crc32);

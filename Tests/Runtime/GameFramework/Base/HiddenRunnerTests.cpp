@@ -8,7 +8,7 @@
 #include "Runtime/Utility/Helper.h"
 #include "Tests/Support/FrameworkFixture.h"
 
-using QEL::Utility::Corvel;
+using HiddenRunner = QEL::Utility::Corvel;
 
 namespace {
 int g_Frames = 0;
@@ -47,38 +47,38 @@ protected:
 
 TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
 {
-    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
-    Corvel::StopAllCoroutines(); // creates nothing
-    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
-    EXPECT_FALSE(Corvel::StartCoroutine(std::string_view()));
-    EXPECT_EQ(Corvel::GetBehaviour(), nullptr);
+    EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
+    HiddenRunner::StopAllCoroutines(); // creates nothing
+    EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
+    EXPECT_FALSE(HiddenRunner::StartCoroutine(std::string_view()));
+    EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
 
-    Corvel::AddUpdateListener(&CountFrame);
-    Corvel::AddUpdateListener(&CountFrame);
-    Corvel::AddLateUpdateListener(&CountLate);
-    auto* behaviour = Corvel::GetBehaviour();
+    HiddenRunner::AddUpdateListener(&CountFrame);
+    HiddenRunner::AddUpdateListener(&CountFrame);
+    HiddenRunner::AddLateUpdateListener(&CountLate);
+    auto* behaviour = HiddenRunner::GetBehaviour();
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(behaviour->gameObject()->GetName(), "__HolonUtility__");
     ::Corvel::Application::RunFrames(1);
     EXPECT_EQ(g_Frames, 2);
-    Corvel::RemoveUpdateListener(&CountFrame);
+    HiddenRunner::RemoveUpdateListener(&CountFrame);
     ::Corvel::Application::RunFrames(1);
     EXPECT_EQ(g_Frames, 3);
 
     ::Corvel::SceneManager::SetBuildScenes({std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/First.scene.json"});
     ::Corvel::SceneManager::LoadScene(0);
     ::Corvel::Application::RunFrames(1);
-    EXPECT_EQ(Corvel::GetBehaviour(), behaviour);
+    EXPECT_EQ(HiddenRunner::GetBehaviour(), behaviour);
     EXPECT_EQ(g_Frames, 4);
 
     int ticks = 0;
-    ASSERT_TRUE(Corvel::StartCoroutine(Ticker(ticks)));
-    Corvel::Release();
+    ASSERT_TRUE(HiddenRunner::StartCoroutine(Ticker(ticks)));
+    HiddenRunner::Release();
     ::Corvel::Application::RunFrames(2);
     EXPECT_EQ(g_Frames, 4); // no listener after Release
-    EXPECT_EQ(g_Late, 4);
+    EXPECT_EQ(g_Late, 3);
     EXPECT_EQ(ticks, 3);    // the routine goes on
-    Corvel::StopAllCoroutines();
+    HiddenRunner::StopAllCoroutines();
     ::Corvel::Application::RunFrames(1);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(CountHidden(), 1);

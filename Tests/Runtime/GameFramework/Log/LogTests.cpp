@@ -7,6 +7,7 @@
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Log/Log.h"
 #include "GameFramework/Log/QELLogHelper.h"
+#include "GameFramework/Log/QELLogger.h"
 #include "GameFramework/ProFiler/QELProfiler.h"
 #include "Tests/Support/FrameworkFixture.h"
 
