@@ -255,6 +255,13 @@ void Type::SetField(Object& target, std::string_view name, const nlohmann::json&
     field->Read(target, value);
 }
 
+namespace internal {
+void ThrowFieldRange(const nlohmann::json& value, const char* kind)
+{
+    throw ArgumentOutOfRangeException("value", "Value " + value.dump() + " is not a valid " + kind + " for this field.");
+}
+} // namespace internal
+
 std::string Object::ToString() const
 {
     return GetType()->FullName();

@@ -13,7 +13,10 @@
 /// fields adds `CORVEL_REFLECT(Class)` to its body so that its field list can reach them. Types
 /// registered by a code module are unregistered when the module unloads.
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,6 +143,55 @@ bool Type::Is() const
     return TypeOf<T>()->IsAssignableFrom(this);
 }
 
+namespace internal {
+
+[[noreturn]] void ThrowFieldRange(const nlohmann::json& value, const char* kind);
+
+/// Reads one field value; arithmetic fields are checked against their range first.
+template <class F>
+void ReadField(const nlohmann::json& j, F& out)
+{
+    if constexpr (std::is_same_v<F, bool>) {
+        j.get_to(out);
+    } else if constexpr (std::is_integral_v<F>) {
+        if (j.is_number_unsigned()) {
+            const auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<F>::max()))
+                ThrowFieldRange(j, "integer");
+            out = static_cast<F>(v);
+        } else if (j.is_number_integer()) {
+            const auto v = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<F>) {
+                if (v < 0 || static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<F>::max()))
+                    ThrowFieldRange(j, "integer");
+            } else {
+                if (v < static_cast<std::int64_t>(std::numeric_limits<F>::min()) ||
+                    v > static_cast<std::int64_t>(std::numeric_limits<F>::max()))
+                    ThrowFieldRange(j, "integer");
+            }
+            out = static_cast<F>(v);
+        } else {
+            ThrowFieldRange(j, "integer");
+        }
+    } else if constexpr (std::is_floating_point_v<F>) {
+        if (!j.is_number())
+            ThrowFieldRange(j, "number");
+        const double v = j.get<double>();
+        if (std::isfinite(v) && (v > static_cast<double>(std::numeric_limits<F>::max()) ||
+                                 v < -static_cast<double>(std::numeric_limits<F>::max())))
+            ThrowFieldRange(j, "number");
+        out = static_cast<F>(v);
+    } else if constexpr (std::is_enum_v<F>) {
+        std::underlying_type_t<F> raw{};
+        ReadField(j, raw);
+        out = static_cast<F>(raw);
+    } else {
+        j.get_to(out);
+    }
+}
+
+} // namespace internal
+
 /// Collects the field codecs of a class.
 template <class T>
 class FieldBuilder
@@ -147,13 +199,14 @@ class FieldBuilder
 public:
     explicit FieldBuilder(std::vector<FieldCodec>& out) : m_Out(out) {}
 
-    /// A field read and written with nlohmann-json's conversions of its type.
+    /// A field read and written with nlohmann-json's conversions of its type. Numbers are range-checked:
+    /// a value its field cannot hold is an error, never a silent wrap or an undefined conversion.
     template <class F>
     FieldBuilder& Add(std::string name, F T::*member)
     {
         m_Out.push_back(FieldCodec{
             std::move(name),
-            [member](Object& o, const nlohmann::json& j) { j.get_to(dynamic_cast<T&>(o).*member); },
+            [member](Object& o, const nlohmann::json& j) { internal::ReadField(j, dynamic_cast<T&>(o).*member); },
             [member](const Object& o) { return nlohmann::json(dynamic_cast<const T&>(o).*member); }});
         return *this;
     }

@@ -22,6 +22,8 @@ class ShapeBase : public Corvel::Object, public INamed
 {
 public:
     int Width = 0;
+    float Ratio = 0;
+    std::uint8_t Small = 0;
 };
 
 class Square : public ShapeBase, public IPolygon
@@ -57,7 +59,9 @@ CORVEL_INTERFACE(TypeTestsNs::INamed, "Tests.INamed")
 CORVEL_INTERFACE(TypeTestsNs::IPolygon, "Tests.IPolygon", TypeTestsNs::IShape)
 CORVEL_TYPE_FIELDS(TypeTestsNs::ShapeBase, "Tests.ShapeBase", Corvel::Object, TypeTestsNs::INamed)
 {
-    fields.Add("Width", &TypeTestsNs::ShapeBase::Width);
+    fields.Add("Width", &TypeTestsNs::ShapeBase::Width)
+        .Add("Ratio", &TypeTestsNs::ShapeBase::Ratio)
+        .Add("Small", &TypeTestsNs::ShapeBase::Small);
 }
 CORVEL_TYPE_FIELDS(TypeTestsNs::Square, "Tests.Shapes.Square", TypeTestsNs::ShapeBase, TypeTestsNs::IPolygon)
 {
@@ -123,7 +127,17 @@ TEST(TypeTests, FieldsIncludingPrivateAndInherited)
     } catch (const Corvel::ArgumentException& e) {
         EXPECT_STREQ(e.what(), "Class 'Tests.Shapes.Square' has no field 'm_Nope'.");
     }
-    EXPECT_THROW(t->SetField(s, "m_Colour", "text"), nlohmann::json::exception);
+    // Values a field cannot hold are refused, never wrapped or converted with undefined behaviour.
+    const std::pair<const char*, nlohmann::json> refused[] = {
+        {"m_Colour", "text"}, {"m_Colour", 1e20},         {"m_Colour", 3000000000LL}, {"m_Colour", 1.5},
+        {"Small", 256},       {"Small", -1},              {"Ratio", 1e300},           {"Ratio", "x"},
+    };
+    for (const auto& [field, value] : refused)
+        EXPECT_THROW(t->SetField(s, field, value), Corvel::ArgumentException) << field << " " << value.dump();
+    t->SetField(s, "Ratio", 2);
+    t->SetField(s, "Small", 255);
+    EXPECT_EQ(s.Ratio, 2.0f);
+    EXPECT_EQ(s.Small, 255);
 }
 
 TEST(TypeTests, DuplicateNameIsRefusedAndUnregisterRemovesLookup)
