@@ -1,5 +1,8 @@
 #include "Engine/Runtime/Application.h"
 
+#include "Engine/Storage/KeyValueStore.h"
+#include "Engine/Storage/Storage.h"
+
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -140,6 +143,8 @@ void Application::Internal::RunFrame(float deltaTime)
     if (s.QuitRequested && !s.HasQuit) {
         s.HasQuit = true;
         World::RunQuit();
+        // The engine's local store is written when the application ends.
+        KeyValueStore::Flush();
     }
 }
 
@@ -206,7 +211,12 @@ bool Application::IsPlaying() noexcept { return S().Playing; }
 bool Application::IsPaused() noexcept { return S().Paused; }
 bool Application::IsFocused() noexcept { return S().Focused; }
 const std::string& Application::GetDataRoot() { return S().DataRoot; }
-void Application::SetDataRoot(std::string root) { S().DataRoot = std::move(root); }
+void Application::SetDataRoot(std::string root)
+{
+    if (!root.empty())
+        Storage::SetDataRoot(root);
+    S().DataRoot = std::move(root);
+}
 
 std::uint64_t Application::AddLowMemoryListener(std::function<void()> listener)
 {
