@@ -11,27 +11,7 @@
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/GameObject.h"
 
-namespace {
-std::atomic<long long> g_Allocations{0};
-}
-
-// The replacements pair malloc with free themselves; g++ cannot see that through the replaced operators.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "Bench/AllocationCounter.h"
 
 namespace {
 
@@ -66,10 +46,10 @@ void BM_EmptyFrame100Components(benchmark::State& state)
             GameObject::Create("Item", parent->transform())->AddComponent<EveryHook>();
     }
     Application::RunFrames(10, 1.0f / 60.0f); // warm up: every component begun
-    const long long before = g_Allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state)
         Application::Internal::RunFrame(1.0f / 60.0f);
-    const long long allocations = g_Allocations.load() - before;
+    const long long allocations = AllocationCount() - before;
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     Application::Internal::Reset();

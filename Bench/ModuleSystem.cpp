@@ -9,26 +9,7 @@
 
 #include "GameFramework/GameFrameworkModuleSystem.h"
 
-namespace {
-std::atomic<long long> g_Allocations{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "Bench/AllocationCounter.h"
 
 namespace QEL {
 
@@ -78,11 +59,11 @@ static void BM_ModuleSystemUpdate(benchmark::State& state)
     (void)GameFrameworkModuleSystem::GetModule<IBenchMgr<7>>();
     (void)GameFrameworkModuleSystem::GetModule<IBenchMgr<8>>();
     GameFrameworkModuleSystem::Update(0.016f, 0.016f);
-    const long long before = g_Allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state)
         GameFrameworkModuleSystem::Update(0.016f, 0.016f);
     state.counters["allocs/pass"] =
-        benchmark::Counter(static_cast<double>(g_Allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
     GameFrameworkModuleSystem::Shutdown();
 }
 BENCHMARK(BM_ModuleSystemUpdate);

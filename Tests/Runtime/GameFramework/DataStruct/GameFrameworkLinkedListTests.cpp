@@ -9,6 +9,7 @@
 #include "Engine/Core/Exception.h"
 #include "GameFramework/DataStruct/GameFrameworkLinkedList.h"
 #include "GameFramework/DataStruct/GameFrameworkLinkedListRange.h"
+#include "Tests/Support/Expect.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ std::vector<int> Values(const IntList& list)
     return values;
 }
 
-template <class E>
-void ExpectThrowMessage(const std::function<void()>& call, const std::string& message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "wrong exception type: " << e.what();
-    }
-}
+using QELTest::ExpectThrowMessage;
 
 TEST(GameFrameworkLinkedListTest, RemovedNodesAreCachedAndReusedFirstInFirstOut)
 {

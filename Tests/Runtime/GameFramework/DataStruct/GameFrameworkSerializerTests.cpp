@@ -11,6 +11,7 @@
 #include "GameFramework/DataStruct/BinaryExtension.h"
 #include "GameFramework/DataStruct/GameFrameworkSerializer.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "Tests/Support/Expect.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using QEL::BinaryExtension;
@@ -41,15 +42,7 @@ std::string ReadText(Corvel::Stream& s)
     return text;
 }
 
-std::string FrameworkError(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using QELTest::FrameworkError;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "GameFramework/Utility/UtilityCompression.h"
 #include "GameFramework/Utility/UtilityVerifier.h"
 #include "Utility/DefaultCompressionHelper.h"
+#include "Tests/Support/Expect.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using QEL::Utility::Compression;
@@ -32,15 +33,7 @@ Bytes Sample(std::size_t n)
     return bytes;
 }
 
-std::string FrameworkError(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using QELTest::FrameworkError;
 
 class ThrowingHelper : public Compression::ICompressionHelper
 {

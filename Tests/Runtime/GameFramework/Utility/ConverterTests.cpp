@@ -6,6 +6,7 @@
 #include "Engine/Core/Exception.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Utility/UtilityConverter.h"
+#include "Tests/Support/Expect.h"
 
 using QEL::Utility::Converter;
 using QEL::Utility::Encoding;
@@ -13,16 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-template <class F>
-std::string FrameworkError(F&& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.Message();
-    }
-    return "<no error>";
-}
+using QELTest::FrameworkError;
 
 } // namespace
 

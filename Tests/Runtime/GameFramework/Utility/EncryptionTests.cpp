@@ -4,6 +4,7 @@
 
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Utility/UtilityEncryption.h"
+#include "Tests/Support/Expect.h"
 
 using QEL::Utility::Encryption;
 using Bytes = std::vector<std::uint8_t>;
@@ -17,16 +18,7 @@ Bytes Sequence(std::size_t n)
     return b;
 }
 
-template <class F>
-std::string FrameworkError(F&& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.Message();
-    }
-    return "<no error>";
-}
+using QELTest::FrameworkError;
 
 } // namespace
 

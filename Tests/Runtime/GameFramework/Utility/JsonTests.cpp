@@ -10,6 +10,7 @@
 #include "GameFramework/Version/Version.h"
 #include "Utility/DefaultJsonHelper.h"
 #include "Utility/DefaultVersionHelper.h"
+#include "Tests/Support/Expect.h"
 
 namespace JsonTestsNs {
 
@@ -60,15 +61,7 @@ protected:
     void TearDown() override { Json::SetJsonHelper(nullptr); }
 };
 
-std::string FrameworkError(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using QELTest::FrameworkError;
 
 } // namespace
 

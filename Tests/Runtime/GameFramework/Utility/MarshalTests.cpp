@@ -5,6 +5,7 @@
 
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Utility/UtilityMarshal.h"
+#include "Tests/Support/Expect.h"
 
 using QEL::Utility::Marshal;
 using Bytes = std::vector<std::uint8_t>;
@@ -20,16 +21,7 @@ struct Record
 };
 static_assert(sizeof(Record) == 8);
 
-template <class F>
-std::string FrameworkError(F&& f)
-{
-    try {
-        f();
-    } catch (const QEL::GameFrameworkException& e) {
-        return e.Message();
-    }
-    return "<no error>";
-}
+using QELTest::FrameworkError;
 
 class MarshalTests : public ::testing::Test
 {

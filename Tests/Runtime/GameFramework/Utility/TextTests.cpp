@@ -20,6 +20,7 @@
 
 #if __has_include("GameFramework/Exception/GameFrameworkException.h")
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "Tests/Support/Expect.h"
 #define TEXT_TESTS_HAVE_GFE 1
 #endif
 
@@ -245,18 +246,7 @@ TEST_P(TextFormatTest, CaseTable)
     }
 }
 
-template <class E>
-void ExpectThrowMessage(const std::function<void()>& call, const std::string& message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "wrong exception type: " << e.what();
-    }
-}
+using QELTest::ExpectThrowMessage;
 
 TEST_P(TextFormatTest, NullFormatThrowsBeforeTouchingArguments)
 {
