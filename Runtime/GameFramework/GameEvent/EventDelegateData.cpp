@@ -1,0 +1,54 @@
+#include "GameFramework/GameEvent/EventDelegateData.h"
+
+#include <algorithm>
+
+namespace QEL {
+
+namespace {
+
+void RemoveFirst(std::vector<AnyDelegate>& list, const AnyDelegate& handler)
+{
+    const auto it = std::find(list.begin(), list.end(), handler);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+bool EventDelegateData::AddHandler(const AnyDelegate& handler)
+{
+    if (std::find(m_listExist.begin(), m_listExist.end(), handler) != m_listExist.end())
+        return false;
+    if (m_isExcute) {
+        m_addList.push_back(handler);
+        m_dirty = true;
+    } else {
+        m_listExist.push_back(handler);
+    }
+    return true;
+}
+
+void EventDelegateData::RmvHandler(const AnyDelegate& handler)
+{
+    if (m_isExcute) {
+        m_deleteList.push_back(handler);
+        m_dirty = true;
+        return;
+    }
+    RemoveFirst(m_listExist, handler);
+}
+
+void EventDelegateData::CheckModify()
+{
+    m_isExcute = false;
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    m_listExist.insert(m_listExist.end(), m_addList.begin(), m_addList.end());
+    m_addList.clear();
+    for (const AnyDelegate& handler : m_deleteList)
+        RemoveFirst(m_listExist, handler);
+    m_deleteList.clear();
+}
+
+} // namespace QEL
