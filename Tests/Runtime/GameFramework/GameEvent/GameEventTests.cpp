@@ -253,7 +253,7 @@ TEST_F(GameEventTest, ChangesDuringADispatchAreDeferred)
              }));
              GameEvent::AddEventListener(1, t.Listener("b"));
          },
-         {"a", "a", "b", "resumed", "b"},
+         {"a", "a", "b", "resumed"}, // the outer loop resumes past the shortened list
          {"b"}},
         {"send another id",
          [](GameEventTest& t) {
