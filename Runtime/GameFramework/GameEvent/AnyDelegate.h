@@ -24,6 +24,8 @@ namespace QEL {
 template <class... T>
 using Action = Corvel::Delegate<void(T...)>;
 
+class EventDelegateData;
+
 class AnyDelegate
 {
 public:
@@ -58,13 +60,6 @@ public:
         return m_Impl && (m_Impl->Signature == &signature || *m_Impl->Signature == signature);
     }
 
-    /// Calls a delegate that `Is(SignatureOf<T...>())` with `args`; anything else is a programming error.
-    template <class... T>
-    void InvokeUnchecked(const std::tuple<const T&...>& args) const
-    {
-        m_Impl->Invoke(*m_Impl, &args);
-    }
-
     /// The signature a send of arguments of types `T...` reaches.
     template <class... T>
     [[nodiscard]] static const std::type_info& SignatureOf() noexcept
@@ -84,6 +79,8 @@ public:
     friend bool operator==(const AnyDelegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
 
 private:
+    friend class EventDelegateData;
+
     struct Impl
     {
         const std::type_info* Signature = nullptr;

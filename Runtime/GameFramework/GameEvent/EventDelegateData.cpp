@@ -4,16 +4,15 @@
 
 namespace QEL {
 
-namespace {
-
-void RemoveFirst(std::vector<AnyDelegate>& list, const AnyDelegate& handler)
+void EventDelegateData::RemoveFirst(const AnyDelegate& handler)
 {
-    const auto it = std::find(list.begin(), list.end(), handler);
-    if (it != list.end())
-        list.erase(it);
+    const auto it = std::find(m_listExist.begin(), m_listExist.end(), handler);
+    if (it == m_listExist.end())
+        return;
+    if (m_running > 0)
+        m_retired.push_back(std::move(*it)); // it may be running right now
+    m_listExist.erase(it);
 }
-
-} // namespace
 
 bool EventDelegateData::AddHandler(const AnyDelegate& handler)
 {
@@ -35,7 +34,7 @@ void EventDelegateData::RmvHandler(const AnyDelegate& handler)
         m_dirty = true;
         return;
     }
-    RemoveFirst(m_listExist, handler);
+    RemoveFirst(handler);
 }
 
 void EventDelegateData::CheckModify()
@@ -47,7 +46,7 @@ void EventDelegateData::CheckModify()
     m_listExist.insert(m_listExist.end(), m_addList.begin(), m_addList.end());
     m_addList.clear();
     for (const AnyDelegate& handler : m_deleteList)
-        RemoveFirst(m_listExist, handler);
+        RemoveFirst(handler);
     m_deleteList.clear();
 }
 

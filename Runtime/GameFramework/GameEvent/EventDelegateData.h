@@ -22,21 +22,24 @@ public:
     void RmvHandler(const AnyDelegate& handler);
 
     /// Calls, in registration order, every listener whose signature takes exactly `T...`. The length of
-    /// the list is read again before each step, and each listener is copied before it is called, so
-    /// that a listener may add, remove or send again. A listener that throws ends the dispatch and
-    /// leaves the id dispatching until its next dispatch completes.
+    /// the list is read again before each step, so that a listener may add, remove or send again. A
+    /// listener that throws ends the dispatch and leaves the id dispatching until its next dispatch
+    /// completes.
     template <class... T>
     void Callback(const T&... args)
     {
         const std::type_info& signature = AnyDelegate::SignatureOf<T...>();
         const std::tuple<const std::remove_cvref_t<T>&...> pack(args...);
         m_isExcute = true;
+        const RunningScope running(*this);
         for (std::size_t index = 0; index < m_listExist.size(); ++index) {
-            if (!m_listExist[index].Is(signature))
+            const AnyDelegate& entry = m_listExist[index];
+            if (!entry.Is(signature))
                 continue;
-            // A copy: a nested send of this id may reallocate the list or erase this entry.
-            const AnyDelegate listener = m_listExist[index];
-            listener.InvokeUnchecked(pack);
+            // Held by address, not by the list slot: a nested send may reallocate the list, and a
+            // listener erased meanwhile is retired (kept alive) until the outermost loop ends.
+            const AnyDelegate::Impl* listener = entry.m_Impl.get();
+            listener->Invoke(*listener, &pack);
         }
         CheckModify();
     }
@@ -50,12 +53,30 @@ public:
     [[nodiscard]] bool IsExecuting() const noexcept { return m_isExcute; }
 
 private:
+    // Counts the loops running over this entry; erased listeners wait in `m_retired` until none runs.
+    struct RunningScope
+    {
+        explicit RunningScope(EventDelegateData& data) noexcept : Data(data) { ++Data.m_running; }
+        ~RunningScope()
+        {
+            if (--Data.m_running == 0 && !Data.m_retired.empty())
+                Data.m_retired.clear();
+        }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+        EventDelegateData& Data;
+    };
+
+    void RemoveFirst(const AnyDelegate& handler);
+
     int m_eventType = 0;
     std::vector<AnyDelegate> m_listExist;
     std::vector<AnyDelegate> m_addList;
     std::vector<AnyDelegate> m_deleteList;
     bool m_isExcute = false;
     bool m_dirty = false;
+    int m_running = 0;
+    std::vector<AnyDelegate> m_retired;
 };
 
 } // namespace QEL

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -189,18 +190,30 @@ std::string ReadString(Corvel::Stream& stream)
 
 bool Utf16OrdinalLess::operator()(std::string_view a, std::string_view b) const noexcept
 {
-    std::size_t i = 0, j = 0;
+    // Skip the common bytes, eight at a time, then back up to just after an ASCII byte: that is a unit
+    // boundary in both texts, and everything before it decodes alike.
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same + 8 <= common) {
+        std::uint64_t wordA, wordB;
+        std::memcpy(&wordA, a.data() + same, 8);
+        std::memcpy(&wordB, b.data() + same, 8);
+        if (wordA != wordB)
+            break;
+        same += 8;
+    }
+    while (same < common && a[same] == b[same])
+        ++same;
+    std::size_t i = same;
+    while (i > 0 && static_cast<std::uint8_t>(a[i - 1]) >= 0x80)
+        --i;
+    std::size_t j = i;
     std::uint32_t pendingA = 0, pendingB = 0;
     for (;;) {
         const bool endA = pendingA == 0 && i >= a.size();
         const bool endB = pendingB == 0 && j >= b.size();
         if (endA || endB)
             return endA && !endB;
-        if (pendingA == 0 && pendingB == 0 && a[i] == b[j] && static_cast<std::uint8_t>(a[i]) < 0x80) {
-            ++i;
-            ++j;
-            continue;
-        }
         const std::uint32_t unitA = NextUnit(a, i, pendingA);
         const std::uint32_t unitB = NextUnit(b, j, pendingB);
         if (unitA != unitB)
@@ -321,9 +334,12 @@ void DefaultSetting::Deserialize(Corvel::Stream& stream)
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name = ReadString(stream);
         std::string value = ReadString(stream);
-        if (m_Settings.contains(name))
+        // Files are written in table order, so the end is the usual place; a name already there is left
+        // unmoved by try_emplace.
+        const std::size_t before = m_Settings.size();
+        m_Settings.try_emplace(m_Settings.end(), std::move(name), std::move(value));
+        if (m_Settings.size() == before)
             throw Corvel::ArgumentException("An item with the same key has already been added. Key: " + name);
-        m_Settings.emplace(std::move(name), std::move(value));
     }
     stream.Close();
 }
