@@ -255,6 +255,22 @@ TEST_F(GameEventTest, ChangesDuringADispatchAreDeferred)
          },
          {"a", "a", "b", "resumed"}, // the outer loop resumes past the shortened list
          {"b"}},
+        {"send again, then remove self (at once: the inner send ended the dispatch state)",
+         [](GameEventTest& t) {
+             auto nested = std::make_shared<bool>(false);
+             const std::string resumed = std::string(40, '.') + "resumed";
+             GameEvent::AddEventListener(1, t.Listener("a", [&t, nested, resumed] {
+                 if (*nested)
+                     return;
+                 *nested = true;
+                 GameEvent::Send(1);
+                 GameEvent::RemoveEventListener(1, t.Listener("a"));
+                 t.log.push_back(resumed.substr(40) + " " + std::to_string(ListenerCount(1)));
+             }));
+             GameEvent::AddEventListener(1, t.Listener("b"));
+         },
+         {"a", "a", "b", "resumed 1"}, // "b" moved to index 0: the outer loop has passed it
+         {"b"}},
         {"send another id",
          [](GameEventTest& t) {
              GameEvent::AddEventListener(2, t.Listener("other"));
