@@ -76,6 +76,12 @@ TEST_F(SettingFileTest, FileLivesInThePersistentFolder)
     helper.SetString("kept", "1");
     EXPECT_TRUE(helper.Load()); // no file: nothing read, nothing lost
     EXPECT_EQ(helper.GetString("kept"), "1");
+
+    // The settings module creates its helper by class name.
+    const Corvel::Type* type = Corvel::Type::Find("QEL.DefaultSettingHelper");
+    ASSERT_NE(type, nullptr);
+    const std::unique_ptr<Corvel::Object> created = type->CreateInstance();
+    EXPECT_NE(dynamic_cast<QEL::ISettingHelper*>(created.get()), nullptr);
 }
 
 TEST_F(SettingFileTest, SavedBytes)
