@@ -1,0 +1,235 @@
+// Elementary functions of QELFix64: square roots, table sine/cosine/tangent, arc functions.
+#include "QELBattleEngine/QELFix64/Base/QELFix64.h"
+
+#include "Engine/Core/Exception.h"
+
+namespace QEL {
+
+namespace {
+
+constexpr int64_t kLast = QELFix64::LUT_SIZE - 1; // 205886
+constexpr int64_t kPiPlusHalfPi = 20239556556LL;
+
+inline QELFix64 Raw(int64_t v) { return QELFix64::FromRaw(v); }
+
+// Reads the first-quadrant table at i, mirrored and signed by the reduction's flags.
+inline QELFix64 ReadSin(int64_t i, bool flipHorizontal, bool flipVertical)
+{
+    const int64_t v = flipHorizontal ? QELFix64::SinLut[kLast - i] : QELFix64::SinLut[i];
+    return flipVertical ? -Raw(v) : Raw(v);
+}
+
+} // namespace
+
+QELFix64 QELFix64::Sqrt(QELFix64 x)
+{
+    if (x._value < 0)
+        throw Corvel::ArgumentOutOfRangeException("x", "传递给Sqrt负数值");
+    uint64_t num = static_cast<uint64_t>(x._value);
+    uint64_t result = 0;
+    uint64_t bit = 1ULL << 62;
+    while (bit > num)
+        bit >>= 2;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        while (bit != 0)
+        {
+            if (num >= result + bit)
+            {
+                num -= result + bit;
+                result = (result >> 1) + bit;
+            }
+            else
+            {
+                result >>= 1;
+            }
+            bit >>= 2;
+        }
+        if (pass == 0)
+        {
+            if (num > (1ULL << 32) - 1)
+            {
+                num -= result;
+                num = (num << 32) - 0x80000000ULL;
+                result = (result << 32) + 0x80000000ULL;
+            }
+            else
+            {
+                num <<= 32;
+                result <<= 32;
+            }
+            bit = 1ULL << 30;
+        }
+    }
+    if (num > result)
+        ++result;
+    return Raw(static_cast<int64_t>(result));
+}
+
+QELFix64 QELFix64::SqrtFast(QELFix64 number)
+{
+    if (number._value < 0)
+        throw Corvel::ArgumentOutOfRangeException("number", "不能对负数开平方");
+    if (number._value == 0)
+        return Zero;
+    QELFix64 a = number / QELFix64(2) + One;
+    for (;;)
+    {
+        const QELFix64 r = Raw((a + number / a)._value >> 1);
+        if (Abs(r - a) < EN1)
+            return r;
+        a = r;
+    }
+}
+
+QELFix64::ClampedAngle QELFix64::ClampSinValue(int64_t angle) noexcept
+{
+    int64_t c2 = angle % DOUBLE_PI;
+    if (angle < 0)
+        c2 += DOUBLE_PI;
+    const bool flipVertical = c2 >= PI;
+    const int64_t cPi = c2 < PI ? c2 : c2 % PI;
+    const bool flipHorizontal = cPi >= HALF_PI;
+    return {flipHorizontal ? cPi - HALF_PI : cPi, flipHorizontal, flipVertical};
+}
+
+int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipVertical) noexcept
+{
+    const ClampedAngle c = ClampSinValue(angle);
+    flipHorizontal = c.flipHorizontal;
+    flipVertical = c.flipVertical;
+    return c.angle;
+}
+
+QELFix64 QELFix64::Sin(QELFix64 x) noexcept
+{
+    const ClampedAngle c = ClampSinValue(x._value);
+    const QELFix64 position = Raw(c.angle) * LutInterval;
+    const int64_t i = Round(position)._value >> 32; // 0 … 205886
+    return ReadSin(i, c.flipHorizontal, c.flipVertical);
+}
+
+QELFix64 QELFix64::Cos(QELFix64 x) noexcept
+{
+    return Sin(x._value > 0 ? Raw(SubRaw(x._value, kPiPlusHalfPi)) : Raw(AddRaw(x._value, HALF_PI)));
+}
+
+QELFix64 QELFix64::FastSin(QELFix64 x) noexcept
+{
+    const ClampedAngle c = ClampSinValue(x._value);
+    int64_t i = c.angle >> 15;
+    if (i > kLast)
+        i = kLast;
+    return ReadSin(i, c.flipHorizontal, c.flipVertical);
+}
+
+QELFix64 QELFix64::FastCos(QELFix64 x) noexcept
+{
+    return FastSin(x._value > 0 ? Raw(SubRaw(x._value, kPiPlusHalfPi)) : Raw(AddRaw(x._value, HALF_PI)));
+}
+
+QELFix64 QELFix64::Tan(QELFix64 x) noexcept
+{
+    int64_t c = x._value % PI;
+    bool flip = c < 0;
+    if (c < 0)
+        c = -c;
+    if (c > HALF_PI)
+    {
+        flip = !flip;
+        c = PI - c;
+    }
+    const QELFix64 position = Raw(c) * LutInterval;
+    const QELFix64 rounded = Round(position);
+    const QELFix64 error = position - rounded;
+    const int64_t i = rounded._value >> 32;
+    const int64_t j = i + Sign(error); // stays inside: position(HALF_PI) is 205886 − 1 raw
+    const int64_t n = TanLut[i];
+    const int64_t d = FastAbs(Raw(SubRaw(n, TanLut[j])))._value;
+    const QELFix64 v = Raw(n) + error * Raw(d);
+    return flip ? -v : v;
+}
+
+QELFix64 QELFix64::Acos(QELFix64 x)
+{
+    if (x < -One || x > One)
+        throw Corvel::ArgumentOutOfRangeException("x", "必须介于 -QELFix64.One 和 QELFix64.One 之间");
+    if (x._value == 0)
+        return HalfPi;
+    const QELFix64 r = Atan(Sqrt(One - x * x) / x);
+    return x._value < 0 ? r + Pi : r;
+}
+
+QELFix64 QELFix64::Asin(QELFix64 value)
+{
+    return HalfPi - Acos(value);
+}
+
+QELFix64 QELFix64::Atan(QELFix64 z) noexcept
+{
+    if (z._value == 0)
+        return Zero;
+    const bool neg = z._value < 0;
+    if (neg)
+        z = -z;
+    const bool invert = z > One;
+    if (invert)
+        z = One / z;
+
+    const QELFix64 zSq = z * z;
+    const QELFix64 zSq2 = zSq + zSq;
+    const QELFix64 zSqPlusOne = zSq + One;
+    const QELFix64 zSq12 = zSqPlusOne + zSqPlusOne;
+    QELFix64 dividend = zSq2;
+    QELFix64 divisor = zSqPlusOne + zSqPlusOne + zSqPlusOne;
+    QELFix64 result = One;
+    QELFix64 term = One;
+    for (int k = 0; k < 28; ++k)
+    {
+        term = term * (dividend / divisor);
+        result = result + term;
+        if (term._value == 0)
+            break;
+        dividend = dividend + zSq2;
+        divisor = divisor + zSq12;
+    }
+    result = (z * result) / zSqPlusOne;
+    if (invert)
+        result = HalfPi - result;
+    if (neg)
+        result = -result;
+    return result;
+}
+
+QELFix64 QELFix64::Atan2(QELFix64 y, QELFix64 x) noexcept
+{
+    if (x._value == 0)
+    {
+        if (y._value > 0)
+            return HalfPi;
+        if (y._value == 0)
+            return Zero;
+        return -HalfPi;
+    }
+    constexpr int64_t k = 1202590844LL; // 28·EN2, not the truncated 0.28·2^32
+    const QELFix64 z = y / x;
+    // Once z × z + k leaves the 64-bit range (|z| ≳ 46340.95) the formula wraps into huge angles;
+    // the direction is then within 2e−5 rad of the ±y axis, so take the limit of the |z| ≥ 1 branch.
+    const __int128 zz = (static_cast<__int128>(z._value) * z._value) >> 32;
+    if (zz + k > MAX)
+        return y._value < 0 ? HalfPi - Pi : HalfPi;
+    const QELFix64 t = (Raw(k) * z) * z;
+    if ((t + One) == MaxValue)
+        return y._value < 0 ? -HalfPi : HalfPi;
+    if (Abs(z) < One)
+    {
+        const QELFix64 a = z / (t + One);
+        if (x._value >= 0)
+            return a;
+        return y._value < 0 ? a - Pi : a + Pi;
+    }
+    const QELFix64 a = HalfPi - z / (z * z + Raw(k));
+    return y._value < 0 ? a - Pi : a;
+}
+
+} // namespace QEL
