@@ -19,51 +19,46 @@ inline QELFix64 ReadSin(int64_t i, bool flipHorizontal, bool flipVertical)
     return flipVertical ? -Raw(v) : Raw(v);
 }
 
+// Reduction into the first quadrant (ClampSinValue), inlined into the table functions.
+inline QELFix64::ClampedAngle Reduce(int64_t angle) noexcept
+{
+    constexpr int64_t pi = QELFix64::PI, halfPi = QELFix64::HALF_PI, doublePi = QELFix64::DOUBLE_PI;
+    int64_t c2 = angle % doublePi;
+    if (angle < 0)
+        c2 += doublePi;
+    const bool flipVertical = c2 >= pi;
+    // c2 lies in [0, DOUBLE_PI] = [0, 2·PI + 1]: c2 modulo PI by at most two subtractions.
+    int64_t cPi = c2;
+    if (cPi >= pi)
+    {
+        cPi -= pi;
+        if (cPi >= pi)
+            cPi -= pi;
+    }
+    const bool flipHorizontal = cPi >= halfPi;
+    return {flipHorizontal ? cPi - halfPi : cPi, flipHorizontal, flipVertical};
+}
+
 } // namespace
 
+// The digit-by-digit square root of raw·2^32 (two passes over the bit pairs, then one rounding
+// step) yields exactly the integer nearest to √(raw·2^32); ties cannot occur. This computes that
+// integer directly: a double-precision estimate, within one unit of the floor for every input,
+// corrected with exact integer comparisons, so the bits never depend on the floating-point unit.
 QELFix64 QELFix64::Sqrt(QELFix64 x)
 {
     if (x._value < 0)
         throw Corvel::ArgumentOutOfRangeException("x", "传递给Sqrt负数值");
-    uint64_t num = static_cast<uint64_t>(x._value);
-    uint64_t result = 0;
-    uint64_t bit = 1ULL << 62;
-    while (bit > num)
-        bit >>= 2;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        while (bit != 0)
-        {
-            if (num >= result + bit)
-            {
-                num -= result + bit;
-                result = (result >> 1) + bit;
-            }
-            else
-            {
-                result >>= 1;
-            }
-            bit >>= 2;
-        }
-        if (pass == 0)
-        {
-            if (num > (1ULL << 32) - 1)
-            {
-                num -= result;
-                num = (num << 32) - 0x80000000ULL;
-                result = (result << 32) + 0x80000000ULL;
-            }
-            else
-            {
-                num <<= 32;
-                result <<= 32;
-            }
-            bit = 1ULL << 30;
-        }
-    }
-    if (num > result)
-        ++result;
-    return Raw(static_cast<int64_t>(result));
+    const unsigned __int128 n = static_cast<unsigned __int128>(static_cast<uint64_t>(x._value)) << 32;
+    uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(n))); // < 2^48
+    while (static_cast<unsigned __int128>(s) * s > n)
+        --s;
+    while (static_cast<unsigned __int128>(s + 1) * (s + 1) <= n)
+        ++s;
+    // Nearest: round up when n − s² > s, i.e. n ≥ (s + ½)² + ¼.
+    if (n - static_cast<unsigned __int128>(s) * s > s)
+        ++s;
+    return Raw(static_cast<int64_t>(s));
 }
 
 QELFix64 QELFix64::SqrtFast(QELFix64 number)
@@ -84,13 +79,7 @@ QELFix64 QELFix64::SqrtFast(QELFix64 number)
 
 QELFix64::ClampedAngle QELFix64::ClampSinValue(int64_t angle) noexcept
 {
-    int64_t c2 = angle % DOUBLE_PI;
-    if (angle < 0)
-        c2 += DOUBLE_PI;
-    const bool flipVertical = c2 >= PI;
-    const int64_t cPi = c2 < PI ? c2 : c2 % PI;
-    const bool flipHorizontal = cPi >= HALF_PI;
-    return {flipHorizontal ? cPi - HALF_PI : cPi, flipHorizontal, flipVertical};
+    return Reduce(angle);
 }
 
 int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipVertical) noexcept
@@ -103,7 +92,7 @@ int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipV
 
 QELFix64 QELFix64::Sin(QELFix64 x) noexcept
 {
-    const ClampedAngle c = ClampSinValue(x._value);
+    const ClampedAngle c = Reduce(x._value);
     const QELFix64 position = Raw(c.angle) * LutInterval;
     const int64_t i = Round(position)._value >> 32; // 0 … 205886
     return ReadSin(i, c.flipHorizontal, c.flipVertical);
@@ -116,7 +105,7 @@ QELFix64 QELFix64::Cos(QELFix64 x) noexcept
 
 QELFix64 QELFix64::FastSin(QELFix64 x) noexcept
 {
-    const ClampedAngle c = ClampSinValue(x._value);
+    const ClampedAngle c = Reduce(x._value);
     int64_t i = c.angle >> 15;
     if (i > kLast)
         i = kLast;

@@ -34,7 +34,68 @@ void ExpectOutOfRange(Fn fn, const char* param, const char* message)
     }
 }
 
+// The two-pass digit-by-digit square root as the number's definition states it.
+int64_t DigitByDigitSqrt(int64_t raw)
+{
+    uint64_t num = static_cast<uint64_t>(raw), result = 0, bit = 1ULL << 62;
+    while (bit > num)
+        bit >>= 2;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (; bit != 0; bit >>= 2)
+        {
+            if (num >= result + bit)
+            {
+                num -= result + bit;
+                result = (result >> 1) + bit;
+            }
+            else
+                result >>= 1;
+        }
+        if (pass == 0)
+        {
+            if (num >= (1ULL << 32))
+            {
+                num = ((num - result) << 32) - 0x80000000ULL;
+                result = (result << 32) + 0x80000000ULL;
+            }
+            else
+            {
+                num <<= 32;
+                result <<= 32;
+            }
+            bit = 1ULL << 30;
+        }
+    }
+    return static_cast<int64_t>(num > result ? result + 1 : result);
+}
+
 } // namespace
+
+TEST(QELMathTests, SqrtEqualsTheDigitByDigitDefinition)
+{
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i)
+    {
+        // Every magnitude: shift a random value down by a random amount.
+        const int64_t raw = static_cast<int64_t>(rng() >> (1 + rng() % 63));
+        ASSERT_EQ(QELFix64::Sqrt(R(raw)).RawValue(), DigitByDigitSqrt(raw)) << raw;
+    }
+    const int64_t edges[] = {0, 1, 2, 3, QELFix64::MAX, QELFix64::MAX - 1, (int64_t{1} << 62) - 1, int64_t{1} << 62,
+                             QELFix64::ONE - 1, QELFix64::ONE};
+    for (int64_t raw : edges)
+        EXPECT_EQ(QELFix64::Sqrt(R(raw)).RawValue(), DigitByDigitSqrt(raw)) << raw;
+    // Perfect squares and their neighbours.
+    for (int64_t k = 1; k < (1LL << 31); k = k * 3 + 1)
+        for (int64_t d : {int64_t{-1}, int64_t{0}, int64_t{1}})
+        {
+            const int64_t raw = k * k + d;
+            if (raw >= 0)
+            {
+                EXPECT_EQ(QELFix64::Sqrt(R(raw)).RawValue(), DigitByDigitSqrt(raw)) << raw;
+            }
+        }
+}
 
 TEST(QELMathTests, LookupTablesArePinned)
 {
