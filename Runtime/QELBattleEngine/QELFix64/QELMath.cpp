@@ -206,3 +206,35 @@ QELFix64 QELMath::SmoothDamp(QELFix64 current, QELFix64 target, QELFix64& curren
 }
 
 } // namespace QEL
+
+// ---- geometry helpers ----
+
+#include "QELBattleEngine/QELFix64/Base/QELMatrix.h"
+#include "QELBattleEngine/QELFix64/Base/QELQuaternion.h"
+
+namespace QEL {
+
+void QELMath::Absolute(const QELMatrix& m, QELMatrix& result) noexcept
+{
+    result = QELMatrix{Abs(m.M11), Abs(m.M12), Abs(m.M13), Abs(m.M21), Abs(m.M22),
+                       Abs(m.M23), Abs(m.M31), Abs(m.M32), Abs(m.M33)};
+}
+
+QELVector3 QELMath::GetDir(const QELVector3& currentPos, const QELVector3& targetPos)
+{
+    return (targetPos - currentPos).normalized();
+}
+
+QELQuaternion QELMath::LookAt(const QELVector3& targetPos)
+{
+    return QELQuaternion::LookRotation(targetPos);
+}
+
+QELQuaternion QELMath::LookAt(const QELVector3& currentPos, const QELVector3& targetPos)
+{
+    // LookRotation keeps the forward row as given, so an unnormalized displacement would give a
+    // non-unit quaternion.
+    return LookAt(GetDir(currentPos, targetPos));
+}
+
+} // namespace QEL

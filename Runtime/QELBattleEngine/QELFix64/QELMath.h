@@ -110,10 +110,10 @@ public:
     [[nodiscard]] static Corvel::Quaternion ToQuaternion(const QELQuaternion& quaternion) noexcept;
 
     /// (targetPos − currentPos).normalized.
-    [[nodiscard]] static QELVector3 GetDir(const QELVector3& currentPos, const QELVector3& targetPos) noexcept;
-    [[nodiscard]] static QELQuaternion LookAt(const QELVector3& targetPos) noexcept;
+    [[nodiscard]] static QELVector3 GetDir(const QELVector3& currentPos, const QELVector3& targetPos);
+    [[nodiscard]] static QELQuaternion LookAt(const QELVector3& targetPos);
     /// Looks along the normalized displacement targetPos − currentPos.
-    [[nodiscard]] static QELQuaternion LookAt(const QELVector3& currentPos, const QELVector3& targetPos) noexcept;
+    [[nodiscard]] static QELQuaternion LookAt(const QELVector3& currentPos, const QELVector3& targetPos);
 
 private:
     static QELFix64 SmoothDampImpl(QELFix64 current, QELFix64 target, QELFix64& currentVelocity, QELFix64 smoothTime,

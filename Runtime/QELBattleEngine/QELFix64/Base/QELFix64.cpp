@@ -1,4 +1,5 @@
 #include "QELBattleEngine/QELFix64/Base/QELFix64.h"
+#include "QELBattleEngine/QELFix64/Base/QELFormat.h"
 
 #include <charconv>
 #include <cstdio>
@@ -116,8 +117,7 @@ std::string QELFix64::ToString(const std::string& format) const
     {
     case 'F':
     case 'f':
-        std::snprintf(buf, sizeof buf, "%.*f", digits < 0 ? 2 : digits, v);
-        return buf;
+        return internal::FormatFixed(AsFloat(), digits < 0 ? 2 : digits);
     case 'E':
     case 'e':
     {
