@@ -18,6 +18,17 @@ QELFix64 SquaredLength(const QELQuaternion& q) noexcept
     return ((q.x * q.x + q.y * q.y) + q.z * q.z) + q.w * q.w;
 }
 
+// Nearest integer square root of a 128-bit value below 2^127.
+unsigned __int128 WideRoot(unsigned __int128 n)
+{
+    unsigned __int128 r = static_cast<unsigned __int128>(__builtin_sqrt(static_cast<double>(n)));
+    while (r * r > n)
+        --r;
+    while ((r + 1) * (r + 1) <= n)
+        ++r;
+    return n - r * r > r ? r + 1 : r;
+}
+
 // Sqrt(a × b) with the product kept in 128 bits: the same bits as QELFix64::Sqrt(a × b) wherever
 // that product fits, and the true root where it would wrap. Negative operands fail as Sqrt does.
 QELFix64 SqrtOfProduct(QELFix64 a, QELFix64 b)
@@ -28,17 +39,35 @@ QELFix64 SqrtOfProduct(QELFix64 a, QELFix64 b)
         (static_cast<unsigned __int128>(static_cast<uint64_t>(a.RawValue())) * static_cast<uint64_t>(b.RawValue())) >> 32;
     if (product <= static_cast<unsigned __int128>(QELFix64::MAX))
         return QELFix64::Sqrt(QELFix64::FromRaw(static_cast<int64_t>(product)));
-    const unsigned __int128 n = product << 32; // < 2^127
-    unsigned __int128 s = static_cast<unsigned __int128>(__builtin_sqrt(static_cast<double>(n)));
-    while (s * s > n)
-        --s;
-    while ((s + 1) * (s + 1) <= n)
-        ++s;
-    if (n - s * s > s)
-        ++s;
-    if (s >= static_cast<unsigned __int128>(QELFix64::MAX))
-        return QELFix64::MaxValue;
-    return QELFix64::FromRaw(static_cast<int64_t>(s));
+    const unsigned __int128 root = WideRoot(product << 32); // product < 2^95
+    return root >= static_cast<unsigned __int128>(QELFix64::MAX) ? QELFix64::MaxValue
+                                                                 : QELFix64::FromRaw(static_cast<int64_t>(root));
+}
+
+// Normalize(), except that a squared length beyond the 64-bit range is formed in 128 bits instead
+// of wrapping; where it fits the bits are Normalize()'s.
+void NormalizeWide(QELQuaternion& q)
+{
+    const QELFix64* c[] = {&q.x, &q.y, &q.z, &q.w};
+    __int128 s = 0;
+    for (const QELFix64* v : c)
+        s += (static_cast<__int128>(v->RawValue()) * v->RawValue()) >> 32;
+    if (s <= QELFix64::MAX)
+    {
+        q.Normalize();
+        return;
+    }
+    // Each component divided by the length, rounded half away from zero.
+    const unsigned __int128 length = WideRoot(static_cast<unsigned __int128>(s) << 32); // s < 2^96
+    QELFix64* out[] = {&q.x, &q.y, &q.z, &q.w};
+    for (QELFix64* v : out)
+    {
+        const int64_t raw = v->RawValue();
+        const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+        const unsigned __int128 unit = ((static_cast<unsigned __int128>(magnitude) << 32) + length / 2) / length; // ≤ 2^32
+        const int64_t r = static_cast<int64_t>(unit);
+        *v = QELFix64::FromRaw(raw < 0 ? -r : r);
+    }
 }
 
 } // namespace
@@ -142,7 +171,7 @@ QELQuaternion QELQuaternion::FromToRotation(const QELVector3& fromVector, const 
     const QELVector3 c = QELVector3::Cross(fromVector, toVector);
     QELQuaternion q(c.x, c.y, c.z,
                     QELVector3::Dot(fromVector, toVector) + SqrtOfProduct(fromVector.sqrMagnitude(), toVector.sqrMagnitude()));
-    q.Normalize();
+    NormalizeWide(q);
     return q;
 }
 

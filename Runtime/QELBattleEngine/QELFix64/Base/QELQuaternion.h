@@ -79,7 +79,7 @@ struct QELQuaternion
     /// angle in degrees; the axis is scaled by Deg2Rad, then normalized.
     [[nodiscard]] static QELQuaternion AngleAxis(QELFix64 angle, const QELVector3& axis);
     /// (Cross(from, to), Dot(from, to) + √(|from|²·|to|²)), normalized; the product of the squared
-    /// lengths is formed without wrapping.
+    /// lengths and the squared length of the result are formed without wrapping.
     [[nodiscard]] static QELQuaternion FromToRotation(const QELVector3& fromVector, const QELVector3& toVector);
     void SetFromToRotation(const QELVector3& fromDirection, const QELVector3& toDirection) { *this = FromToRotation(fromDirection, toDirection); }
     [[nodiscard]] static QELQuaternion LookRotation(const QELVector3& forward);
