@@ -13,7 +13,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # The lookup tables, from the MPFR generator (as the CMake build does).
-g++ -std=c++20 -O2 "$root/Tools/Fix64Lut/Fix64LutGen.cpp" -lmpfr -lgmp -o "$work/fix64lut"
+g++ -std=c++20 -O2 -ffp-contract=off "$root/Tools/Fix64Lut/Fix64LutGen.cpp" -lmpfr -lgmp -o "$work/fix64lut"
 mkdir -p "$work/generated"
 "$work/fix64lut" "$work/generated"
 

@@ -420,6 +420,7 @@ inline constexpr QELFix64 QELFix64::LutInterval{DivRaw(205886 * ONE, HALF_PI)};
 inline constexpr QELFix64 QELFix64::Log2Max{LOG2MAX};
 inline constexpr QELFix64 QELFix64::Log2Min{LOG2MIN};
 inline constexpr QELFix64 QELFix64::Ln2{LN2};
-inline const QELDecimal QELFix64::Precision = QELFix64::FromRaw(1).AsDecimal();
+// 2^−32 = 0.00000000023283064365386962890625 rounded half to even at 28 places (AsDecimal of raw 1).
+inline constexpr QELDecimal QELFix64::Precision{2328306436538696289ULL, 28, false};
 
 } // namespace QEL

@@ -179,6 +179,7 @@ TEST(QELFix64Tests, DecimalConversions)
     // Precision holds the raw value 1 at the decimal's 28 places, rounded half to even.
     EXPECT_EQ(QELFix64::Precision.ToString(), "0.0000000002328306436538696289");
     EXPECT_EQ(QELFix64::Precision, QELDecimal::Parse("0.0000000002328306436538696289"));
+    EXPECT_EQ(QELFix64::Precision, R(1).AsDecimal());
     EXPECT_EQ(QELFix64(3).AsDecimal().ToString(), "3");
     EXPECT_EQ(QELFix64(-2.5).AsDecimal().ToString(), "-2.5");
     EXPECT_EQ(QELFix64::MaxValue.AsDecimal().ToString(), "2147483647.9999999995343387127");
