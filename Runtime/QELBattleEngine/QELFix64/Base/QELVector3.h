@@ -4,6 +4,7 @@
 
 #include "QELBattleEngine/QELFix64/Base/QELFix64.h"
 
+#include <concepts>
 #include <string>
 
 namespace QEL {
@@ -22,7 +23,10 @@ struct QELVector3
 
     constexpr QELVector3() noexcept = default;
     constexpr QELVector3(QELFix64 x_, QELFix64 y_, QELFix64 z_) noexcept : x(x_), y(y_), z(z_) {}
-    constexpr QELVector3(int32_t x_, int32_t y_, int32_t z_) noexcept : x(x_), y(y_), z(z_) {}
+    /// Whole numbers (each × 2^32). Only exact ints bind here, so (0.5, 1, 2) takes the QELFix64 form
+    /// instead of truncating 0.5.
+    template <std::same_as<int32_t> I>
+    constexpr QELVector3(I x_, I y_, I z_) noexcept : x(x_), y(y_), z(z_) {}
     constexpr explicit QELVector3(QELFix64 xyz) noexcept : x(xyz), y(xyz), z(xyz) {}
 
     constexpr void Set(QELFix64 x_, QELFix64 y_, QELFix64 z_) noexcept { x = x_; y = y_; z = z_; }

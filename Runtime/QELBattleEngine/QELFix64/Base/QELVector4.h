@@ -18,7 +18,9 @@ struct QELVector4
 
     constexpr QELVector4() noexcept = default;
     constexpr QELVector4(QELFix64 x_, QELFix64 y_, QELFix64 z_, QELFix64 w_) noexcept : x(x_), y(y_), z(z_), w(w_) {}
-    constexpr QELVector4(int32_t x_, int32_t y_, int32_t z_, int32_t w_) noexcept : x(x_), y(y_), z(z_), w(w_) {}
+    /// Whole numbers (each × 2^32); only exact ints bind here.
+    template <std::same_as<int32_t> I>
+    constexpr QELVector4(I x_, I y_, I z_, I w_) noexcept : x(x_), y(y_), z(z_), w(w_) {}
     constexpr explicit QELVector4(QELFix64 xyzw) noexcept : x(xyzw), y(xyzw), z(xyzw), w(xyzw) {}
     constexpr void Set(QELFix64 x_, QELFix64 y_, QELFix64 z_, QELFix64 w_) noexcept { x = x_; y = y_; z = z_; w = w_; }
 

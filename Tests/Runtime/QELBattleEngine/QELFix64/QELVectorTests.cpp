@@ -109,6 +109,37 @@ TEST(QELVectorTests, ByReferenceFormsGiveByValueResultsWhenAliased)
     CheckAliasing<QELVector4>("V4 Normalize", a4, b4, [](auto& a, auto&) { return QELVector4::Normalize(a); },
                               [](auto& a, auto&, auto& r) { QELVector4::Normalize(a, r); });
 
+    const QELQuaternion qa = QELQuaternion::Euler(QELFix64(10), QELFix64(20), QELFix64(30));
+    const QELQuaternion qb = QELQuaternion::Euler(QELFix64(-40), QELFix64(5), QELFix64(60));
+    CheckAliasing<QELQuaternion>("Q Multiply", qa, qb, [](auto& a, auto& b) { return QELQuaternion::Multiply(a, b); },
+                                 [](auto& a, auto& b, auto& r) { QELQuaternion::Multiply(a, b, r); });
+    CheckAliasing<QELQuaternion>("Q Add", qa, qb, [](auto& a, auto& b) { return QELQuaternion::Add(a, b); },
+                                 [](auto& a, auto& b, auto& r) { QELQuaternion::Add(a, b, r); });
+    CheckAliasing<QELQuaternion>("Q Subtract", qa, qb, [](auto& a, auto& b) { return QELQuaternion::Subtract(a, b); },
+                                 [](auto& a, auto& b, auto& r) { QELQuaternion::Subtract(a, b, r); });
+    CheckAliasing<QELQuaternion>("Q Scale", qa, qb, [](auto& a, auto& b) { return QELQuaternion::Multiply(a, b.w); },
+                                 [](auto& a, auto& b, auto& r) { QELQuaternion::Multiply(a, b.w, r); });
+    const QELMatrix ma = QELMatrix::CreateFromQuaternion(qa), mb = QELMatrix::CreateFromQuaternion(qb);
+    CheckAliasing<QELMatrix>("M Multiply", ma, mb, [](auto& a, auto& b) { return QELMatrix::Multiply(a, b); },
+                             [](auto& a, auto& b, auto& r) { QELMatrix::Multiply(a, b, r); });
+    CheckAliasing<QELMatrix>("M Add", ma, mb, [](auto& a, auto& b) { return QELMatrix::Add(a, b); },
+                             [](auto& a, auto& b, auto& r) { QELMatrix::Add(a, b, r); });
+    CheckAliasing<QELMatrix>("M Inverse", ma, mb, [](auto& a, auto&) { return QELMatrix::Inverse(a); },
+                             [](auto& a, auto&, auto& r) { QELMatrix::Inverse(a, r); });
+    CheckAliasing<QELMatrix>("M Invert", ma, mb,
+                             [](auto& a, auto&) { QELMatrix r; QELMatrix::Invert(a, r); return r; },
+                             [](auto& a, auto&, auto& r) { QELMatrix::Invert(a, r); });
+    CheckAliasing<QELMatrix>("M Absolute", ma, mb,
+                             [](auto& a, auto&) { QELMatrix r; QELMath::Absolute(a, r); return r; },
+                             [](auto& a, auto&, auto& r) { QELMath::Absolute(a, r); });
+    const QELMatrix4x4 ta = QELMatrix4x4::Rotate(qa), tb = QELMatrix4x4::Rotate(qb);
+    CheckAliasing<QELMatrix4x4>("M4 Add", ta, tb, [](auto& a, auto& b) { return QELMatrix4x4::Add(a, b); },
+                                [](auto& a, auto& b, auto& r) { QELMatrix4x4::Add(a, b, r); });
+    CheckAliasing<QELMatrix4x4>("M4 Inverse", ta, tb, [](auto& a, auto&) { return QELMatrix4x4::Inverse(a); },
+                                [](auto& a, auto&, auto& r) { QELMatrix4x4::Inverse(a, r); });
+    CheckAliasing<QELMatrix4x4>("M4 Scale", ta, tb, [](auto& a, auto& b) { return QELMatrix4x4::Multiply(a, b.M11); },
+                                [](auto& a, auto& b, auto& r) { QELMatrix4x4::Multiply(a, b.M11, r); });
+
     // The 4-vector transform stores x, y, z, w as it goes: aliased, later rows read the new ones.
     const QELMatrix4x4 m4 = QELMatrix4x4::TRS(QELVector3(1, 2, 3), QELQuaternion::Euler(QELFix64(10), QELFix64(20), QELFix64(30)),
                                               QELVector3(2, 2, 2));
@@ -164,6 +195,10 @@ TEST(QELVectorTests, ZeroVectorsDivisionAndLerpAcrossTypes)
 
 TEST(QELVectorTests, ProductsIndexerHashesAndText)
 {
+    // Mixed arguments take the number form: 0.5 is not truncated by the whole-number constructor.
+    EXPECT_EQ(QELVector3(0.5, 1, 2).x, QELFix64::Half);
+    EXPECT_EQ(QELVector4(1, 2.5, 3, 4).y, QELFix64(2.5));
+    EXPECT_EQ(QELVector3(1, 2, 3).z.RawValue(), 3LL << 32);
     EXPECT_EQ(QELVector3::Cross(QELVector3::right, QELVector3::up), QELVector3::forward);
     EXPECT_EQ(QELVector3::Cross(QELVector3::up, QELVector3::forward), QELVector3::right);
     EXPECT_EQ(QELVector3::right % QELVector3::up, QELVector3::forward);
