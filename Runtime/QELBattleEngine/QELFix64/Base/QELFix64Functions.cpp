@@ -92,10 +92,22 @@ int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipV
 
 QELFix64 QELFix64::Sin(QELFix64 x) noexcept
 {
-    const ClampedAngle c = Reduce(x._value);
-    const QELFix64 position = Raw(c.angle) * LutInterval;
-    const int64_t i = Round(position)._value >> 32; // 0 … 205886
-    return ReadSin(i, c.flipHorizontal, c.flipVertical);
+    // Reduce, Round and the mirrored read of ReadSin written with selects instead of branches:
+    // random angles would otherwise mispredict every flag.
+    constexpr int64_t pi = PI, halfPi = HALF_PI, doublePi = DOUBLE_PI;
+    int64_t c = x._value % doublePi;
+    c += x._value < 0 ? doublePi : 0;
+    const bool flipVertical = c >= pi;
+    c -= flipVertical ? pi : 0;
+    c -= c >= pi ? pi : 0;
+    const bool flipHorizontal = c >= halfPi;
+    c -= flipHorizontal ? halfPi : 0;
+    const int64_t position = MulRaw(c, LutInterval._value);
+    const uint64_t fraction = static_cast<uint64_t>(position) & 0xFFFFFFFFULL;
+    int64_t i = position >> 32;
+    i += (fraction > 0x80000000ULL) | ((fraction == 0x80000000ULL) & ((i & 1) != 0)); // half to even
+    const int64_t v = SinLut[flipHorizontal ? kLast - i : i];
+    return Raw(flipVertical ? -v : v); // table entries are never long minimum
 }
 
 QELFix64 QELFix64::Cos(QELFix64 x) noexcept
@@ -107,9 +119,9 @@ QELFix64 QELFix64::FastSin(QELFix64 x) noexcept
 {
     const ClampedAngle c = Reduce(x._value);
     int64_t i = c.angle >> 15;
-    if (i > kLast)
-        i = kLast;
-    return ReadSin(i, c.flipHorizontal, c.flipVertical);
+    i = i > kLast ? kLast : i;
+    const int64_t v = SinLut[c.flipHorizontal ? kLast - i : i];
+    return Raw(c.flipVertical ? -v : v);
 }
 
 QELFix64 QELFix64::FastCos(QELFix64 x) noexcept
