@@ -12,13 +12,6 @@ constexpr int64_t kPiPlusHalfPi = 20239556556LL;
 
 inline QELFix64 Raw(int64_t v) { return QELFix64::FromRaw(v); }
 
-// Reads the first-quadrant table at i, mirrored and signed by the reduction's flags.
-inline QELFix64 ReadSin(int64_t i, bool flipHorizontal, bool flipVertical)
-{
-    const int64_t v = flipHorizontal ? QELFix64::SinLut[kLast - i] : QELFix64::SinLut[i];
-    return flipVertical ? -Raw(v) : Raw(v);
-}
-
 // Reduction into the first quadrant (ClampSinValue), inlined into the table functions.
 inline QELFix64::ClampedAngle Reduce(int64_t angle) noexcept
 {
