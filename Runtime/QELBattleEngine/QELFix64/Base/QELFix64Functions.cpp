@@ -85,7 +85,7 @@ int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipV
 
 QELFix64 QELFix64::Sin(QELFix64 x) noexcept
 {
-    // Reduce, Round and the mirrored read of ReadSin written with selects instead of branches:
+    // The reduction, Round and the mirrored table read written with selects instead of branches:
     // random angles would otherwise mispredict every flag.
     constexpr int64_t pi = PI, halfPi = HALF_PI, doublePi = DOUBLE_PI;
     int64_t c = x._value % doublePi;
