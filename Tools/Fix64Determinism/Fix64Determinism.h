@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the determinism program: the result hash, the seeded operand source.
+// Shared code of the determinism program: the result hash, the seeded operand source.
 
 #include "QELBattleEngine/QELFix64/QELMath.h"
 

@@ -1,4 +1,4 @@
-// Ray tests: the specified cases plus the two degenerate fixtures (a ray parallel to a triangle,
+// Ray tests: the documented cases plus the two degenerate fixtures (a ray parallel to a triangle,
 // a tiny direction component in the slab test).
 #include "QELBattleEngine/Physic/QELRay.h"
 

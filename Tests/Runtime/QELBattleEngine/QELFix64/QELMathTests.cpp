@@ -1,5 +1,5 @@
 // Elementary functions and QELMath helpers: lookup tables pinned by hash, golden values from the
-// exact model at the quadrant edges, accuracy bounds against long double, and the specified samples.
+// exact model at the quadrant edges, accuracy bounds against long double, and the documented samples.
 #include "QELBattleEngine/QELFix64/QELMath.h"
 
 #include "Fix64Golden.h"
@@ -152,7 +152,7 @@ TEST(QELMathTests, InverseFunctionsAndSqrtMatchModel)
     }
 }
 
-TEST(QELMathTests, SpecifiedSamples)
+TEST(QELMathTests, DocumentedSamples)
 {
     struct Case { QELFix64 got; int64_t want; const char* what; };
     const QELFix64 one = QELFix64::One;

@@ -1,4 +1,4 @@
-// Vectors: by-reference forms against the by-value results (also aliased), the specified edge
+// Vectors: by-reference forms against the by-value results (also aliased), the documented edge
 // cases across the three types, and the Angle clamp.
 #include "QELBattleEngine/QELFix64/Base/QELMatrix.h"
 #include "QELBattleEngine/QELFix64/Base/QELMatrix4x4.h"
