@@ -1,0 +1,98 @@
+// Throughput of the fixed-point primitives on random operands, against double and against a
+// straightforward __int128 Q32.32 reference.
+#include "QELBattleEngine/QELFix64/QELMath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using QEL::QELFix64;
+
+namespace {
+
+constexpr std::size_t kCount = 4096;
+
+struct Operands
+{
+    std::vector<QELFix64> a, b;
+    std::vector<double> da, db;
+    Operands()
+    {
+        std::mt19937_64 rng(42);
+        std::uniform_int_distribution<int64_t> dist(-(1000LL << 32), 1000LL << 32);
+        for (std::size_t i = 0; i < kCount; ++i)
+        {
+            int64_t x = dist(rng), y = dist(rng);
+            if (y == 0)
+                y = 1;
+            a.push_back(QELFix64::FromRaw(x));
+            b.push_back(QELFix64::FromRaw(y));
+            da.push_back(a.back().AsDouble());
+            db.push_back(b.back().AsDouble());
+        }
+    }
+};
+
+const Operands& Data()
+{
+    static const Operands data;
+    return data;
+}
+
+// Reference Q32.32: plain 128-bit arithmetic, no saturation or rounding rules.
+inline int64_t RefMul(int64_t x, int64_t y) { return static_cast<int64_t>((static_cast<__int128>(x) * y) >> 32); }
+inline int64_t RefDiv(int64_t x, int64_t y) { return y == 0 ? 0 : static_cast<int64_t>((static_cast<__int128>(x) << 32) / y); }
+
+// Applies fn to every operand pair per iteration (independent operations: throughput).
+template <typename Fn>
+void Run(benchmark::State& state, Fn fn)
+{
+    using Result = decltype(fn(std::size_t{0}));
+    std::vector<Result> out(kCount);
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < kCount; ++i)
+            out[i] = fn(i);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kCount));
+}
+
+void BM_Mul_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] * d.b[i]; }); }
+void BM_Mul_Int128(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return RefMul(d.a[i].RawValue(), d.b[i].RawValue()); }); }
+void BM_Mul_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.da[i] * d.db[i]; }); }
+void BM_Div_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] / d.b[i]; }); }
+void BM_Div_Int128(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return RefDiv(d.a[i].RawValue(), d.b[i].RawValue()); }); }
+void BM_Div_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.da[i] / d.db[i]; }); }
+void BM_Sqrt_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::Sqrt(QELFix64::Abs(d.a[i])); }); }
+void BM_Sqrt_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return std::sqrt(std::fabs(d.da[i])); }); }
+void BM_Sin_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::Sin(d.a[i]); }); }
+// Slowly varying angles: the table stays in cache.
+void BM_Sin_Fix64_Sweep(benchmark::State& s)
+{
+    Run(s, [](std::size_t i) { return QELFix64::Sin(QELFix64::FromRaw(static_cast<int64_t>(i) * 1000003LL)); });
+}
+void BM_FastSin_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::FastSin(d.a[i]); }); }
+void BM_Sin_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return std::sin(d.da[i]); }); }
+void BM_Atan2_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::Atan2(d.a[i], d.b[i]); }); }
+void BM_Atan2_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return std::atan2(d.da[i], d.db[i]); }); }
+
+} // namespace
+
+BENCHMARK(BM_Mul_Fix64);
+BENCHMARK(BM_Mul_Int128);
+BENCHMARK(BM_Mul_Double);
+BENCHMARK(BM_Div_Fix64);
+BENCHMARK(BM_Div_Int128);
+BENCHMARK(BM_Div_Double);
+BENCHMARK(BM_Sqrt_Fix64);
+BENCHMARK(BM_Sqrt_Double);
+BENCHMARK(BM_Sin_Fix64);
+BENCHMARK(BM_Sin_Fix64_Sweep);
+BENCHMARK(BM_FastSin_Fix64);
+BENCHMARK(BM_Sin_Double);
+BENCHMARK(BM_Atan2_Fix64);
+BENCHMARK(BM_Atan2_Double);
