@@ -65,7 +65,7 @@ private:
     std::string m_ParamName;
 };
 
-/// A null argument. Constructed with the parameter's name only, like its managed model; the message
+/// A null argument. Constructed with the parameter's name only; the message
 /// is then "Value cannot be null." followed by the parameter name.
 class ArgumentNullException : public ArgumentException
 {

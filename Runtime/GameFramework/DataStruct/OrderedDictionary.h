@@ -1,8 +1,8 @@
 #pragma once
 /// A hash map that enumerates in slot order: entries sit in one array in insertion order, and a removed
 /// entry's slot goes onto a free list that the next insertion takes first (the most recently freed slot
-/// first). This is the enumeration order of the managed dictionary the framework was written against;
-/// code that walks a dictionary and depends on the order uses this one.
+/// first). Game code and stored data depend on this enumeration order; code that walks a dictionary
+/// and depends on the order uses this one.
 ///
 /// Any change (insertion, overwrite, removal, clear) makes a running enumeration's next step throw
 /// `InvalidOperationException`.

@@ -1,5 +1,5 @@
 #pragma once
-/// Bit tests and sets. Indices wrap at the width of the shift, as in the managed model: modulo 64 for
+/// Bit tests and sets. Indices wrap at the width of the shift: modulo 64 for
 /// 64-bit values, modulo 32 for 32-bit values and bytes (so byte indices 8 to 31 address no bit).
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #pragma once
-/// The shared pseudo-random generator (main thread only). It is Knuth's subtractive generator with the
-/// seeding of the managed runtime's general-purpose generator, so seeded sequences match game code
-/// written against it. Not for keys, tokens or anything secret.
+/// The shared pseudo-random generator (main thread only). It is Knuth's subtractive generator with its
+/// classic seeding, so seeded sequences match those game code already relies on. Not for keys, tokens or anything secret.
 
 #include <cstdint>
 #include <span>

@@ -26,7 +26,7 @@ std::string U128ToString(unsigned __int128 v)
 }
 
 // Exponent in the form "E+XX"/"E-XX" with at least two digits.
-std::string DotNetExponent(std::string text)
+std::string ExponentForm(std::string text)
 {
     const auto e = text.find('e');
     if (e == std::string::npos)
@@ -96,7 +96,7 @@ std::string QELFix64::ToString() const
 {
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, AsFloat());
-    return DotNetExponent(std::string(buf, result.ptr));
+    return ExponentForm(std::string(buf, result.ptr));
 }
 
 std::string QELFix64::ToString(const std::string& format) const
