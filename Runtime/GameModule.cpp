@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "Engine/Scene/GameObject.h"
+#include "GameFramework/Fsm/FsmModule.h"
+#include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
 Corvel::Ref<QEL::RootModule> GameModule::s_Base;
+Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
+Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 
 namespace {
 
@@ -45,6 +49,8 @@ QEL::GameFrameworkModuleBase* GameModule::GetCached(const Corvel::Type* type)
 void GameModule::InitFrameWorkModules()
 {
     s_Base = Get<QEL::RootModule>();
+    s_Fsm = Get<QEL::FsmModule>();
+    s_Procedure = Get<QEL::ProcedureModule>();
 }
 
 void GameModule::OnBegin()
@@ -58,6 +64,8 @@ void GameModule::Internal::Clear()
 {
     Modules().clear();
     s_Base = nullptr;
+    s_Fsm = nullptr;
+    s_Procedure = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

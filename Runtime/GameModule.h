@@ -14,12 +14,16 @@
 
 namespace QEL {
 class RootModule;
+class FsmModule;
+class ProcedureModule;
 }
 
 class GameModule : public Corvel::Component
 {
 public:
     [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
+    [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
+    [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -45,6 +49,8 @@ private:
     static void InitFrameWorkModules();
 
     static Corvel::Ref<QEL::RootModule> s_Base;
+    static Corvel::Ref<QEL::FsmModule> s_Fsm;
+    static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
 };
 
 namespace QEL {

@@ -1,0 +1,58 @@
+#include "GameFramework/Fsm/FsmBase.h"
+
+#include "Engine/Console/Console.h"
+#include "GameFramework/DataStruct/TypeNamePair.h"
+
+CORVEL_TYPE(QEL::FsmBase, "QEL.FsmBase", Corvel::Object)
+
+namespace QEL {
+
+std::string FsmBase::FullName() const
+{
+    return TypeNamePair(OwnerType(), Name()).ToString();
+}
+
+void FsmBase::Shutdown()
+{
+    if (m_References > 0) {
+        ClearMachine();
+        m_ReleasePending = true;
+        return;
+    }
+    ReleaseToPool();
+}
+
+FsmBase::Reference::~Reference()
+{
+    if (m_Fsm == nullptr)
+        return;
+    if (--m_Fsm->m_References == 0 && m_Fsm->m_ReleasePending) {
+        m_Fsm->m_ReleasePending = false;
+        try {
+            m_Fsm->ReleaseToPool();
+        } catch (...) {
+            Corvel::Console::LogException(std::current_exception());
+        }
+    }
+}
+
+} // namespace QEL
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "GameFramework/Fsm/Fsm.h"
+
+namespace QEL::internal {
+
+void AbandonFsm(std::unique_ptr<FsmBase> fsm)
+{
+    static std::mutex mutex;
+    // Never destroyed: the states of an abandoned machine may belong to an unloaded code module.
+    static auto* const abandoned = new std::vector<std::unique_ptr<FsmBase>>();
+    std::lock_guard lock(mutex);
+    abandoned->push_back(std::move(fsm));
+}
+
+} // namespace QEL::internal
