@@ -1,0 +1,82 @@
+#pragma once
+/// The listener list of one event id, with the changes deferred while the id is being dispatched.
+
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "GameFramework/GameEvent/AnyDelegate.h"
+
+namespace QEL {
+
+class EventDelegateData
+{
+public:
+    explicit EventDelegateData(int eventType) noexcept : m_eventType(eventType) {}
+
+    /// Registers `handler`; false when it is already in the list. During a dispatch of this id the
+    /// addition waits until the dispatch ends (and only the current list is searched).
+    bool AddHandler(const AnyDelegate& handler);
+    /// Unregisters the first occurrence of `handler`; during a dispatch the removal waits until it ends
+    /// (also for a handler that is not registered).
+    void RmvHandler(const AnyDelegate& handler);
+
+    /// Calls, in registration order, every listener whose signature takes exactly `T...`. The length of
+    /// the list is read again before each step, so that a listener may add, remove or send again. A
+    /// listener that throws ends the dispatch and leaves the id dispatching until its next dispatch
+    /// completes.
+    template <class... T>
+    void Callback(const T&... args)
+    {
+        const std::type_info& signature = AnyDelegate::SignatureOf<T...>();
+        const std::tuple<const std::remove_cvref_t<T>&...> pack(args...);
+        m_isExcute = true;
+        const RunningScope running(*this);
+        for (std::size_t index = 0; index < m_listExist.size(); ++index) {
+            const AnyDelegate& entry = m_listExist[index];
+            if (!entry.Is(signature))
+                continue;
+            // Held by address, not by the list slot: a nested send may reallocate the list, and a
+            // listener erased meanwhile is retired (kept alive) until the outermost loop ends.
+            const AnyDelegate::Impl* listener = entry.m_Impl.get();
+            listener->Invoke(*listener, &pack);
+        }
+        CheckModify();
+    }
+
+    /// Ends a dispatch: applies the deferred additions (in order, without a duplicate test), then the
+    /// deferred removals (first occurrence each, in order).
+    void CheckModify();
+
+    [[nodiscard]] int EventType() const noexcept { return m_eventType; }
+    [[nodiscard]] const std::vector<AnyDelegate>& Listeners() const noexcept { return m_listExist; }
+    [[nodiscard]] bool IsExecuting() const noexcept { return m_isExcute; }
+
+private:
+    // Counts the loops running over this entry; erased listeners wait in `m_retired` until none runs.
+    struct RunningScope
+    {
+        explicit RunningScope(EventDelegateData& data) noexcept : Data(data) { ++Data.m_running; }
+        ~RunningScope()
+        {
+            if (--Data.m_running == 0 && !Data.m_retired.empty())
+                Data.m_retired.clear();
+        }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+        EventDelegateData& Data;
+    };
+
+    void RemoveFirst(const AnyDelegate& handler);
+
+    int m_eventType = 0;
+    std::vector<AnyDelegate> m_listExist;
+    std::vector<AnyDelegate> m_addList;
+    std::vector<AnyDelegate> m_deleteList;
+    bool m_isExcute = false;
+    bool m_dirty = false;
+    int m_running = 0;
+    std::vector<AnyDelegate> m_retired;
+};
+
+} // namespace QEL

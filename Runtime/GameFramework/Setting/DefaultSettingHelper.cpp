@@ -1,0 +1,197 @@
+#include "GameFramework/Setting/DefaultSettingHelper.h"
+
+#include <algorithm>
+
+#include "Engine/Storage/File.h"
+#include "Engine/Storage/MemoryStream.h"
+#include "Engine/Storage/Storage.h"
+#include "GameFramework/Utility/UtilityJson.h"
+
+CORVEL_TYPE(QEL::DefaultSettingHelper, "QEL.DefaultSettingHelper", QEL::SettingHelperBase)
+
+namespace QEL {
+
+namespace {
+
+// The folder joined with the file name, with "/" as the only separator.
+std::string RegularPath(std::string folder, const char* fileName)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder.push_back('/');
+    folder += fileName;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder;
+}
+
+} // namespace
+
+DefaultSettingHelper::DefaultSettingHelper()
+    : m_FilePath(RegularPath(Corvel::Storage::GetPersistentDataPath(), SettingFileName)),
+      m_Settings(std::make_unique<DefaultSetting>()),
+      m_Serializer(std::make_unique<DefaultSettingSerializer>())
+{
+    m_Serializer->RegisterSerializeCallback(0, [this](Corvel::Stream& stream, DefaultSetting* const& setting) {
+        return SerializeDefaultSettingCallback(stream, setting);
+    });
+    m_Serializer->RegisterDeserializeCallback(0, [this](Corvel::Stream& stream) {
+        return DeserializeDefaultSettingCallback(stream);
+    });
+}
+
+bool DefaultSettingHelper::Load()
+{
+    try {
+        if (!Corvel::File::Exists(m_FilePath))
+            return true;
+        const std::vector<std::uint8_t> bytes = Corvel::File::ReadAllBytes(m_FilePath);
+        return Load(bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DefaultSettingHelper::Load(std::span<const std::uint8_t> bytes)
+{
+    try {
+        Corvel::MemoryStream stream(bytes);
+        m_Serializer->Deserialize(stream);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DefaultSettingHelper::Save()
+{
+    try {
+        // The whole file is built in memory first; the old file is replaced only by a complete one.
+        Corvel::MemoryStream stream;
+        const bool result = m_Serializer->Serialize(stream, m_Settings.get());
+        Corvel::File::WriteAllBytes(m_FilePath, stream.GetBuffer());
+        return result;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DefaultSettingHelper::SerializeDefaultSettingCallback(Corvel::Stream& stream, DefaultSetting* defaultSetting)
+{
+    defaultSetting->Serialize(stream);
+    return true;
+}
+
+DefaultSetting* DefaultSettingHelper::DeserializeDefaultSettingCallback(Corvel::Stream& stream)
+{
+    m_Settings->Deserialize(stream);
+    return m_Settings.get();
+}
+
+std::optional<std::vector<std::string>> DefaultSettingHelper::GetAllSettingNames() const
+{
+    return m_Settings->GetAllSettingNames();
+}
+
+void DefaultSettingHelper::GetAllSettingNames(std::vector<std::string>* results) const
+{
+    m_Settings->GetAllSettingNames(results);
+}
+
+bool DefaultSettingHelper::HasSetting(const std::string& settingName) const
+{
+    return m_Settings->HasSetting(settingName);
+}
+
+bool DefaultSettingHelper::RemoveSetting(const std::string& settingName)
+{
+    return m_Settings->RemoveSetting(settingName);
+}
+
+void DefaultSettingHelper::RemoveAllSettings()
+{
+    m_Settings->RemoveAllSettings();
+}
+
+bool DefaultSettingHelper::GetBool(const std::string& settingName) const
+{
+    return m_Settings->GetBool(settingName);
+}
+
+bool DefaultSettingHelper::GetBool(const std::string& settingName, bool defaultValue) const
+{
+    return m_Settings->GetBool(settingName, defaultValue);
+}
+
+void DefaultSettingHelper::SetBool(const std::string& settingName, bool value)
+{
+    m_Settings->SetBool(settingName, value);
+}
+
+int DefaultSettingHelper::GetInt(const std::string& settingName) const
+{
+    return m_Settings->GetInt(settingName);
+}
+
+int DefaultSettingHelper::GetInt(const std::string& settingName, int defaultValue) const
+{
+    return m_Settings->GetInt(settingName, defaultValue);
+}
+
+void DefaultSettingHelper::SetInt(const std::string& settingName, int value)
+{
+    m_Settings->SetInt(settingName, value);
+}
+
+float DefaultSettingHelper::GetFloat(const std::string& settingName) const
+{
+    return m_Settings->GetFloat(settingName);
+}
+
+float DefaultSettingHelper::GetFloat(const std::string& settingName, float defaultValue) const
+{
+    return m_Settings->GetFloat(settingName, defaultValue);
+}
+
+void DefaultSettingHelper::SetFloat(const std::string& settingName, float value)
+{
+    m_Settings->SetFloat(settingName, value);
+}
+
+std::optional<std::string> DefaultSettingHelper::GetString(const std::string& settingName) const
+{
+    return m_Settings->GetString(settingName);
+}
+
+std::optional<std::string> DefaultSettingHelper::GetString(const std::string& settingName,
+                                                           const std::optional<std::string>& defaultValue) const
+{
+    return m_Settings->GetString(settingName, defaultValue);
+}
+
+void DefaultSettingHelper::SetString(const std::string& settingName, const std::optional<std::string>& value)
+{
+    m_Settings->SetString(settingName, value);
+}
+
+std::shared_ptr<Corvel::Object> DefaultSettingHelper::GetObject(const Corvel::Type* objectType,
+                                                                const std::string& settingName) const
+{
+    // A missing setting converts no text (an empty one).
+    return Utility::Json::ToObject(objectType, GetString(settingName).value_or(std::string()));
+}
+
+std::shared_ptr<Corvel::Object> DefaultSettingHelper::GetObject(const Corvel::Type* objectType,
+                                                                const std::string& settingName,
+                                                                std::shared_ptr<Corvel::Object> defaultObj) const
+{
+    const std::optional<std::string> json = GetString(settingName, std::nullopt);
+    if (!json)
+        return defaultObj;
+    return Utility::Json::ToObject(objectType, *json);
+}
+
+void DefaultSettingHelper::SetObject(const std::string& settingName, const Corvel::Object& obj)
+{
+    SetString(settingName, Utility::Json::ToJson(obj));
+}
+
+} // namespace QEL
