@@ -6,12 +6,14 @@
 #include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
+#include "GameFramework/Setting/SettingModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
 Corvel::Ref<QEL::RootModule> GameModule::s_Base;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
+Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 
 namespace {
 
@@ -51,6 +53,7 @@ void GameModule::InitFrameWorkModules()
     s_Base = Get<QEL::RootModule>();
     s_Fsm = Get<QEL::FsmModule>();
     s_Procedure = Get<QEL::ProcedureModule>();
+    s_Setting = Get<QEL::SettingModule>();
 }
 
 void GameModule::OnBegin()
@@ -66,6 +69,7 @@ void GameModule::Internal::Clear()
     s_Base = nullptr;
     s_Fsm = nullptr;
     s_Procedure = nullptr;
+    s_Setting = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }
