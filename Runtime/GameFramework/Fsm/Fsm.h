@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <any>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -177,15 +178,28 @@ private:
 
     void ReleaseToPool() override { MemoryPool::Release(this); }
 
+    // A throwing hook does not stop the recycling: the other hooks still run, the machine is emptied,
+    // and the first error is rethrown afterwards.
     void ClearMachine() override
     {
+        std::exception_ptr error;
         if (m_CurrentState != nullptr) {
             std::shared_ptr<FsmState<T>> current = m_CurrentState;
-            current->OnLeave(*this, true);
+            try {
+                current->OnLeave(*this, true);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
         std::vector<StateEntry> states = m_States;
-        for (const auto& entry : states)
-            entry.second->OnDestroy(*this);
+        for (const auto& entry : states) {
+            try {
+                entry.second->OnDestroy(*this);
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
         SetName(std::string());
         m_Owner = nullptr;
         m_States.clear();
@@ -194,6 +208,8 @@ private:
         m_CurrentState.reset();
         m_CurrentStateTime = 0.0f;
         m_IsDestroyed = true;
+        if (error)
+            std::rethrow_exception(error);
     }
 
     void StartState(const Corvel::Type* stateType) override

@@ -1,5 +1,7 @@
 #include "GameFramework/Fsm/FsmBase.h"
 
+#include <exception>
+
 #include "Engine/Console/Console.h"
 #include "GameFramework/DataStruct/TypeNamePair.h"
 
@@ -14,12 +16,19 @@ std::string FsmBase::FullName() const
 
 void FsmBase::Shutdown()
 {
-    if (m_References > 0) {
+    // Cleared first, so that a throwing hook never keeps the machine out of the pool.
+    std::exception_ptr error;
+    try {
         ClearMachine();
-        m_ReleasePending = true;
-        return;
+    } catch (...) {
+        error = std::current_exception();
     }
-    ReleaseToPool();
+    if (m_References > 0)
+        m_ReleasePending = true;
+    else
+        ReleaseToPool();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 FsmBase::Reference::~Reference()

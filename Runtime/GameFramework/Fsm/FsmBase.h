@@ -44,7 +44,7 @@ protected:
     virtual void Update(float elapseSeconds, float realElapseSeconds) = 0;
     /// Clears the machine and returns it to the memory pool. While something still refers to it (a
     /// tick in progress, an entry being awaited) the machine is cleared at once and goes back to the pool
-    /// when the last reference ends.
+    /// when the last reference ends. An error of a hook is rethrown after the machine is recycled.
     void Shutdown();
     /// Gives the cleared machine back to the memory pool.
     virtual void ReleaseToPool() = 0;

@@ -1,6 +1,7 @@
 #include "GameFramework/Fsm/FsmManager.h"
 
 #include <algorithm>
+#include <exception>
 
 CORVEL_INTERFACE(QEL::IFsmManager, "QEL.IFsmManager")
 CORVEL_TYPE(QEL::FsmManager, "QEL.FsmManager", QEL::GameFrameworkModule, QEL::IFsmManager)
@@ -110,8 +111,18 @@ void FsmManager::Shutdown()
     m_Order.clear();
     m_Fsms.clear();
     m_TempFsms.clear();
-    for (auto& entry : fsms)
-        entry.second->Shutdown();
+    // Every machine is shut down even when one of them fails; the first error follows.
+    std::exception_ptr error;
+    for (auto& entry : fsms) {
+        try {
+            entry.second->Shutdown();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace QEL

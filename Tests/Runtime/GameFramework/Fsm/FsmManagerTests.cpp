@@ -115,9 +115,32 @@ TEST_F(FsmManagerTest, TickUsesASnapshot)
     EXPECT_THROW(Tick(), QEL::GameFrameworkException);
     EXPECT_EQ(Events(), (Events_t{"B.update"}));
 
+    Events().clear();
     QEL::GameFrameworkModuleSystem::Shutdown();
     EXPECT_EQ(m_Manager->Count(), 0);
-    EXPECT_TRUE(m2->IsDestroyed());
+    EXPECT_EQ(Events(), (Events_t{"B.leave(shutdown)", "B.destroy", "A.leave(shutdown)", "A.destroy"}));
+}
+
+TEST_F(FsmManagerTest, ThrowingShutdownHookStillRecyclesEveryMachine)
+{
+    auto a = std::make_shared<StateA>();
+    a->OnLeaveAction = [](Recording::Fsm&) { throw QEL::GameFrameworkException("leave"); };
+    QEL::IFsm<Owner>* first = m_Manager->CreateFsm<Owner>("1", &m_Owner, {a, std::make_shared<StateB>()});
+    first->Start<StateA>();
+    m_Manager->CreateFsm<Owner>("2", &m_Owner, {std::make_shared<StateC>()});
+    Events().clear();
+    EXPECT_THROW(m_Manager->DestroyFsm<Owner>("1"), QEL::GameFrameworkException);
+    EXPECT_EQ(Events(), (Events_t{"A.leave(shutdown)", "A.destroy", "B.destroy"}));
+    EXPECT_TRUE(first->IsDestroyed());
+    EXPECT_FALSE(m_Manager->HasFsm<Owner>("1"));
+    // Back in the pool: the next machine is the same object.
+    EXPECT_EQ(m_Manager->CreateFsm<Owner>("3", &m_Owner, {a}), first);
+    first->Start<StateA>();
+
+    Events().clear();
+    EXPECT_THROW(QEL::GameFrameworkModuleSystem::Shutdown(), QEL::GameFrameworkException);
+    EXPECT_EQ(Events(), (Events_t{"C.destroy", "A.leave(shutdown)", "A.destroy"}));
+    EXPECT_EQ(m_Manager->Count(), 0);
 }
 
 TEST_F(FsmManagerTest, ModuleForwardsAndFindsNoProcedureMachine)
