@@ -339,5 +339,22 @@ TEST_F(FsmTest, MachineDestroyedDuringAPendingEntryStaysValidAndStillCallsBack)
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(FsmTest, FirstEntryStillPendingWhenTheMachineIsDestroyed)
+{
+    auto gate = std::make_shared<Gate>();
+    a->EnterGate = gate;
+    a->ThrowAfterGate = true;
+    QEL::IFsm<Owner>* fsm = Make();
+    fsm->Start<StateA>(); // not awaited
+    EXPECT_EQ(fsm->CurrentState(), a.get());
+    EXPECT_TRUE(m_Manager->DestroyFsm<Owner>());
+    QEL::MemoryPool::ClearAll();
+    a.reset();
+    gate->Open();
+    // The entry's error is nobody's result: it is logged.
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("A entry failed"), std::string::npos) << Errors()[0];
+}
+
 } // namespace
 } // namespace QELTest

@@ -10,12 +10,15 @@
 #include "Engine/Runtime/Application.h"
 #include "Engine/Scene/GameObject.h"
 #include "Engine/Storage/KeyValueStore.h"
+#include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
+#include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/Setting/DefaultSettingHelper.h"
 #include "GameFramework/Setting/KeyShelfSettingHelper.h"
 #include "GameFramework/Setting/SettingManager.h"
 #include "GameFramework/Setting/SettingModule.h"
 #include "GameFramework/Utility/UtilityJson.h"
+#include "GameModule.h"
 #include "Tests/Support/FrameworkFixture.h"
 #include "Tests/Support/TempDir.h"
 #include "Utility/DefaultJsonHelper.h"
@@ -233,6 +236,21 @@ TEST_F(SettingStoreTest, ModuleHelperChoice)
         EXPECT_EQ(custom->Calls, test.Calls);
         EXPECT_EQ(ErrorOf([&] { (void)module->Count(); }) == "Setting helper is invalid.", !test.Installed);
     }
+}
+
+TEST_F(SettingStoreTest, FacadeReferencesTheServiceModules)
+{
+    auto* go = Corvel::GameObject::Create("Framework");
+    auto* fsm = go->AddComponent<QEL::FsmModule>();
+    auto* procedure = go->AddComponent<QEL::ProcedureModule>();
+    auto* setting = go->AddComponent<QEL::SettingModule>();
+    go->AddComponent<::GameModule>();
+    Corvel::Application::RunFrames(1);
+    EXPECT_EQ(::GameModule::Fsm(), fsm);
+    EXPECT_EQ(::GameModule::Procedure(), procedure);
+    EXPECT_EQ(::GameModule::Setting(), setting);
+    ::GameModule::Internal::Clear();
+    EXPECT_EQ(::GameModule::Setting(), nullptr);
 }
 
 } // namespace
