@@ -31,14 +31,12 @@ void FsmBase::Shutdown()
         std::rethrow_exception(error);
 }
 
-FsmBase::Reference::~Reference()
+void FsmBase::RemoveReference() noexcept
 {
-    if (m_Fsm == nullptr)
-        return;
-    if (--m_Fsm->m_References == 0 && m_Fsm->m_ReleasePending) {
-        m_Fsm->m_ReleasePending = false;
+    if (--m_References == 0 && m_ReleasePending) {
+        m_ReleasePending = false;
         try {
-            m_Fsm->ReleaseToPool();
+            ReleaseToPool();
         } catch (...) {
             Corvel::Console::LogException(std::current_exception());
         }

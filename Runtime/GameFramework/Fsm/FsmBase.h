@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Engine/Core/Type.h"
 
@@ -50,16 +51,25 @@ protected:
     virtual void ReleaseToPool() = 0;
     virtual void ClearMachine() = 0;
 
-    /// Keeps the machine out of the pool (so never deleted) while held.
+    /// Keeps the machine out of the pool (so never deleted) until the matching `RemoveReference`.
+    void AddReference() noexcept { ++m_References; }
+    /// Ends a reference; the last one gives a machine destroyed meanwhile back to the pool.
+    void RemoveReference() noexcept;
+
+    /// A reference held for a scope.
     class Reference
     {
     public:
-        explicit Reference(FsmBase& fsm) noexcept : m_Fsm(&fsm) { ++fsm.m_References; }
+        explicit Reference(FsmBase& fsm) noexcept : m_Fsm(&fsm) { fsm.AddReference(); }
         Reference(Reference&& other) noexcept : m_Fsm(std::exchange(other.m_Fsm, nullptr)) {}
         Reference(const Reference&) = delete;
         Reference& operator=(const Reference&) = delete;
         Reference& operator=(Reference&&) = delete;
-        ~Reference();
+        ~Reference()
+        {
+            if (m_Fsm != nullptr)
+                m_Fsm->RemoveReference();
+        }
 
     private:
         FsmBase* m_Fsm;

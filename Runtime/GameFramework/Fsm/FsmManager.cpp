@@ -87,17 +87,26 @@ void FsmManager::AddFsm(const TypeNamePair& key, FsmBase* fsm)
 
 void FsmManager::Update(float elapseSeconds, float realElapseSeconds)
 {
-    m_TempFsms.clear();
-    if (m_Order.empty())
-        return;
-    std::vector<FsmBase::Reference> keep;
-    keep.reserve(m_Order.size());
+    // The snapshot owns the list's storage during the tick, so a state's update may create, destroy or
+    // even tick machines; its machines stay out of the pool until the tick ends.
+    std::vector<FsmBase*> snapshot = std::move(m_TempFsms);
+    snapshot.clear();
+    snapshot.reserve(m_Order.size());
     for (const auto& entry : m_Order) {
-        m_TempFsms.push_back(entry.second);
-        keep.emplace_back(*entry.second);
+        entry.second->AddReference();
+        snapshot.push_back(entry.second);
     }
-    // The copy: a state's update may create or destroy machines, or tick this manager's lists.
-    std::vector<FsmBase*> snapshot = m_TempFsms;
+    struct EndTick
+    {
+        std::vector<FsmBase*>& Snapshot;
+        std::vector<FsmBase*>& Home;
+        ~EndTick()
+        {
+            for (FsmBase* fsm : Snapshot)
+                fsm->RemoveReference();
+            Home = std::move(Snapshot);
+        }
+    } endTick{snapshot, m_TempFsms};
     for (FsmBase* fsm : snapshot) {
         if (fsm->IsDestroyed())
             continue;

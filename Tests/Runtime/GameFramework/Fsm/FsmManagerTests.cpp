@@ -8,6 +8,7 @@
 #include "GameFramework/Fsm/FsmManager.h"
 #include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
+#include "GameFramework/MemoryPool/MemoryPool.h"
 #include "Tests/Runtime/GameFramework/Fsm/FsmTestStates.h"
 #include "Tests/Support/FrameworkFixture.h"
 
@@ -94,11 +95,15 @@ TEST_F(FsmManagerTest, TickUsesASnapshot)
     m2->Start<StateB>();
     m3->Start<StateC>();
     auto late = std::make_shared<StateA>();
-    // The first machine destroys itself and the third from its update, and creates a fourth.
+    // The first machine destroys itself and the third from its update, empties the memory pool (the
+    // snapshot still refers to both) and creates a fourth.
     a1->OnUpdateAction = [&](Recording::Fsm& fsm) {
         m_Manager->DestroyFsm<Owner>(&fsm);
         m_Manager->DestroyFsm<Owner>("3");
-        m_Manager->CreateFsm<Owner>("4", &m_Owner, {late})->Start<StateA>();
+        QEL::MemoryPool::ClearAll();
+        QEL::IFsm<Owner>* fourth = m_Manager->CreateFsm<Owner>("4", &m_Owner, {late});
+        EXPECT_NE(fourth, &fsm);
+        fourth->Start<StateA>();
     };
     Events().clear();
     Tick();
