@@ -29,7 +29,7 @@ struct IsSharedPtr<std::shared_ptr<X>> : std::true_type
     using Element = X;
 };
 
-/// Objects of registered classes are held as `shared_ptr<Corvel::Object>` so that a value stored as a
+/// Text literals are held as `std::string`. Objects of registered classes are held as `shared_ptr<Corvel::Object>` so that a value stored as a
 /// derived class reads back as its base.
 template <class TData>
 constexpr bool IsObjectPointer = [] {
@@ -46,7 +46,9 @@ template <class TData>
 std::any ToFsmData(TData&& data)
 {
     using D = std::decay_t<TData>;
-    if constexpr (IsObjectPointer<D>)
+    if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>)
+        return std::any(std::string(data != nullptr ? data : ""));
+    else if constexpr (IsObjectPointer<D>)
         return std::any(std::shared_ptr<Corvel::Object>(std::forward<TData>(data)));
     else
         return std::any(std::forward<TData>(data));

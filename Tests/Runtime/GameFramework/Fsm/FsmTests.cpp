@@ -292,7 +292,7 @@ TEST_F(FsmTest, DataStore)
 
     fsm->SetData("n", 1);
     fsm->SetData("n", 2);
-    fsm->SetData("N", std::string("upper"));
+    fsm->SetData("N", "upper");
     EXPECT_EQ(fsm->GetData<int>("n"), 2);
     EXPECT_EQ(fsm->GetData<std::string>("N"), "upper");
     EXPECT_THROW((void)fsm->GetData<float>("n"), Corvel::InvalidCastException);

@@ -135,8 +135,9 @@ protected:
         auto* go = Corvel::GameObject::Create("Framework");
         go->AddComponent<QEL::RootModule>();
         auto* module = go->AddComponent<QEL::ProcedureModule>();
-        module->SetAvailableProcedureTypeNames(std::move(names));
-        module->SetEntranceProcedureTypeName(std::move(entrance));
+        // As the scene file sets them.
+        module->GetType()->SetField(*module, "m_AvailableProcedureTypeNames", nlohmann::json(names));
+        module->GetType()->SetField(*module, "m_EntranceProcedureTypeName", nlohmann::json(entrance));
         go->AddComponent<OverlayProbe>()->Module = module;
         return module;
     }
