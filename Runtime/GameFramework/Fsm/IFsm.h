@@ -46,8 +46,10 @@ template <class TData>
 std::any ToFsmData(TData&& data)
 {
     using D = std::decay_t<TData>;
-    if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>)
-        return std::any(std::string(data != nullptr ? data : ""));
+    if constexpr (std::is_array_v<std::remove_reference_t<TData>>)
+        return std::any(std::string(data));
+    else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>)
+        return std::any(data != nullptr ? std::string(data) : std::string());
     else if constexpr (IsObjectPointer<D>)
         return std::any(std::shared_ptr<Corvel::Object>(std::forward<TData>(data)));
     else
