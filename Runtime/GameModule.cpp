@@ -3,11 +3,17 @@
 #include <vector>
 
 #include "Engine/Scene/GameObject.h"
+#include "GameFramework/Fsm/FsmModule.h"
+#include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
+#include "GameFramework/Setting/SettingModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
 Corvel::Ref<QEL::RootModule> GameModule::s_Base;
+Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
+Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
+Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 
 namespace {
 
@@ -45,6 +51,9 @@ QEL::GameFrameworkModuleBase* GameModule::GetCached(const Corvel::Type* type)
 void GameModule::InitFrameWorkModules()
 {
     s_Base = Get<QEL::RootModule>();
+    s_Fsm = Get<QEL::FsmModule>();
+    s_Procedure = Get<QEL::ProcedureModule>();
+    s_Setting = Get<QEL::SettingModule>();
 }
 
 void GameModule::OnBegin()
@@ -58,6 +67,9 @@ void GameModule::Internal::Clear()
 {
     Modules().clear();
     s_Base = nullptr;
+    s_Fsm = nullptr;
+    s_Procedure = nullptr;
+    s_Setting = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

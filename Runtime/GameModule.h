@@ -14,12 +14,18 @@
 
 namespace QEL {
 class RootModule;
+class FsmModule;
+class ProcedureModule;
+class SettingModule;
 }
 
 class GameModule : public Corvel::Component
 {
 public:
     [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
+    [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
+    [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
+    [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -45,6 +51,9 @@ private:
     static void InitFrameWorkModules();
 
     static Corvel::Ref<QEL::RootModule> s_Base;
+    static Corvel::Ref<QEL::FsmModule> s_Fsm;
+    static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
+    static Corvel::Ref<QEL::SettingModule> s_Setting;
 };
 
 namespace QEL {
