@@ -17,6 +17,12 @@ public:
 
     [[nodiscard]] int Count() const override;
     void SetSettingHelper(std::shared_ptr<ISettingHelper> settingHelper) override;
+    /// Forgets the helper when it is `settingHelper` (its component is being removed).
+    void DetachSettingHelper(const ISettingHelper* settingHelper) noexcept
+    {
+        if (settingHelper != nullptr && m_SettingHelper.get() == settingHelper)
+            m_SettingHelper.reset();
+    }
     bool Load() override;
     bool Save() override;
     [[nodiscard]] std::optional<std::vector<std::string>> GetAllSettingNames() const override;

@@ -2,36 +2,18 @@
 
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
-#include "GameFramework/Utility/UtilityAssembly.h"
+#include "Engine/Scene/GameObject.h"
+#include "GameFramework/Setting/SettingManager.h"
+#include "Runtime/Utility/Helper.h"
 
 CORVEL_TYPE_FIELDS(QEL::SettingModule, "QEL.SettingModule", QEL::GameFrameworkModuleBase)
 {
-    fields.Add("m_SettingHelperTypeName", &QEL::SettingModule::m_SettingHelperTypeName);
+    fields.Add("m_SettingHelperTypeName", &QEL::SettingModule::m_SettingHelperTypeName)
+        .Add("m_CustomSettingHelper", &QEL::SettingModule::m_CustomSettingHelper);
 }
 
 namespace QEL {
 
-namespace {
-
-/// A custom helper for an empty name, else a new helper of the named class; null when the class is
-/// unknown, abstract or not a settings helper.
-std::shared_ptr<SettingHelperBase> CreateSettingHelper(const std::string& typeName,
-                                                       const std::shared_ptr<SettingHelperBase>& customHelper)
-{
-    if (typeName.empty())
-        return customHelper;
-    const Corvel::Type* type = Utility::Assembly::GetType(typeName);
-    if (type == nullptr || !Corvel::TypeOf<SettingHelperBase>()->IsAssignableFrom(type) || !type->CanCreateInstance())
-        return nullptr;
-    std::unique_ptr<Corvel::Object> object = type->CreateInstance();
-    auto* helper = dynamic_cast<SettingHelperBase*>(object.get());
-    if (helper == nullptr)
-        return nullptr;
-    object.release();
-    return std::shared_ptr<SettingHelperBase>(helper);
-}
-
-} // namespace
 
 ISettingManager& SettingModule::Manager() const
 {
@@ -46,10 +28,16 @@ void SettingModule::OnCreate()
     m_SettingManager = GameFrameworkModuleSystem::GetModule<ISettingManager>();
     if (m_SettingManager == nullptr)
         return;
-    std::shared_ptr<SettingHelperBase> helper = CreateSettingHelper(m_SettingHelperTypeName, m_CustomSettingHelper);
+    SettingHelperBase* helper =
+        Helper::CreateHelper<SettingHelperBase>(m_SettingHelperTypeName, m_CustomSettingHelper.Get());
     if (helper == nullptr)
         return;
-    m_SettingManager->SetSettingHelper(std::move(helper));
+    helper->gameObject()->SetName("Setting Helper");
+    helper->transform()->SetParent(transform(), false);
+    helper->transform()->SetLocalScale(Corvel::Vector3::One());
+    m_SettingHelper = helper;
+    // The scene owns the component; the store refers to it until this module is removed.
+    m_SettingManager->SetSettingHelper(std::shared_ptr<ISettingHelper>(std::shared_ptr<void>(), helper));
 }
 
 void SettingModule::OnBegin()
@@ -60,6 +48,10 @@ void SettingModule::OnBegin()
 void SettingModule::OnTeardown()
 {
     Save();
+    // The helper component goes with this module's object: the store must not reach it afterwards
+    // (the framework shutdown's second save would otherwise touch a removed component).
+    if (auto manager = std::dynamic_pointer_cast<SettingManager>(m_SettingManager))
+        manager->DetachSettingHelper(m_SettingHelper.Get());
 }
 
 } // namespace QEL

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Scene/Ref.h"
 #include "GameFramework/GameFrameworkModuleBase.h"
 #include "GameFramework/Setting/ISettingManager.h"
 #include "GameFramework/Setting/SettingHelperBase.h"
@@ -90,9 +91,11 @@ public:
     void SetObject(const std::string& settingName, const Corvel::Object& obj) { Manager().SetObject(settingName, obj); }
 
     /// The scene's values: the helper's class name (default "QEL.DefaultSettingHelper"), and a helper
-    /// used instead when the name is empty.
+    /// component used instead when the name is empty.
     void SetSettingHelperTypeName(std::string name) { m_SettingHelperTypeName = std::move(name); }
-    void SetCustomSettingHelper(std::shared_ptr<SettingHelperBase> helper) { m_CustomSettingHelper = std::move(helper); }
+    void SetCustomSettingHelper(SettingHelperBase* helper) { m_CustomSettingHelper = helper; }
+    /// The helper component this module created or took, or null.
+    [[nodiscard]] SettingHelperBase* GetSettingHelper() const { return m_SettingHelper.Get(); }
 
 protected:
     void OnCreate() override;
@@ -105,7 +108,8 @@ private:
 
     std::shared_ptr<ISettingManager> m_SettingManager;
     std::string m_SettingHelperTypeName = "QEL.DefaultSettingHelper";
-    std::shared_ptr<SettingHelperBase> m_CustomSettingHelper;
+    Corvel::Ref<SettingHelperBase> m_CustomSettingHelper;
+    Corvel::Ref<SettingHelperBase> m_SettingHelper;
 };
 
 } // namespace QEL

@@ -208,7 +208,6 @@ TEST_F(SettingStoreTest, ModuleLoadsOnItsFirstFrameAndSavesOnRemovalAndShutdown)
 
 TEST_F(SettingStoreTest, ModuleHelperChoice)
 {
-    auto custom = std::make_shared<RecordingSettingHelper>();
     struct Case
     {
         std::string TypeName;
@@ -225,7 +224,7 @@ TEST_F(SettingStoreTest, ModuleHelperChoice)
         SCOPED_TRACE(test.TypeName);
         QELTest::ResetFramework();
         m_Log.clear();
-        custom->Calls.clear();
+        auto* custom = Corvel::GameObject::Create("Custom")->AddComponent<RecordingSettingHelper>();
         auto* go = Corvel::GameObject::Create("Setting");
         go->SetActive(false);
         auto* module = go->AddComponent<QEL::SettingModule>();
@@ -235,7 +234,26 @@ TEST_F(SettingStoreTest, ModuleHelperChoice)
         Corvel::Application::RunFrames(1);
         EXPECT_EQ(custom->Calls, test.Calls);
         EXPECT_EQ(ErrorOf([&] { (void)module->Count(); }) == "Setting helper is invalid.", !test.Installed);
+        if (test.Installed) {
+            // The helper's object is named and placed under the module.
+            QEL::SettingHelperBase* helper = module->GetSettingHelper();
+            ASSERT_NE(helper, nullptr);
+            EXPECT_EQ(helper->gameObject()->GetName(), "Setting Helper");
+            EXPECT_EQ(helper->transform()->GetParent(), go->transform());
+        }
     }
+}
+
+TEST_F(SettingStoreTest, RemovedModuleLeavesTheStoreWithoutItsHelper)
+{
+    auto* go = Corvel::GameObject::Create("Setting");
+    auto* module = go->AddComponent<QEL::SettingModule>();
+    module->SetInt("volume", 3);
+    Corvel::Destroy(go);
+    Corvel::Application::RunFrames(2); // removed, saved, memory reclaimed
+    // The framework shutdown's save must not reach the removed helper component.
+    EXPECT_NO_THROW(QEL::GameFrameworkModuleSystem::Shutdown());
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SettingStoreTest, FacadeReferencesTheServiceModules)
