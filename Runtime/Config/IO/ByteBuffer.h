@@ -57,9 +57,10 @@ public:
     void Clear() noexcept;
     /// Moves the unread bytes [ReaderIndex, WriterIndex) to the start; marks are not adjusted.
     void DiscardReadBytes();
-    [[nodiscard]] int ReadableBytes() const noexcept { return m_WriterIndex - m_ReaderIndex; }
+    /// The indices may be set to anything; the difference wraps in 32 bits instead of overflowing.
+    [[nodiscard]] int ReadableBytes() const noexcept { return WrappedDifference(m_WriterIndex, m_ReaderIndex); }
     [[nodiscard]] bool IsReadable(int size) const noexcept { return ReadableBytes() >= size; }
-    [[nodiscard]] int WriteableBytes() const noexcept { return Capacity() - m_WriterIndex; }
+    [[nodiscard]] int WriteableBytes() const noexcept { return WrappedDifference(Capacity(), m_WriterIndex); }
     [[nodiscard]] bool IsWriteable(int size) const noexcept { return WriteableBytes() >= size; }
     void MarkReaderIndex() noexcept { m_MarkedReaderIndex = m_ReaderIndex; }
     void ResetReaderIndex() noexcept { m_ReaderIndex = m_MarkedReaderIndex; }
@@ -135,6 +136,10 @@ public:
     static void ReverseOrder(std::span<std::uint8_t> dt, int startIndex = -1, int len = -1);
 
 private:
+    static constexpr int WrappedDifference(int a, int b) noexcept
+    {
+        return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    }
     /// The next `size` readable bytes (bounded by the capacity); advances the reader index.
     const std::uint8_t* Take(int size);
     /// Room for `size` bytes at the writer index; advances the writer index.

@@ -206,6 +206,13 @@ TEST(ByteBufferTests, BoundsAndIndices)
     EXPECT_THROW(moved.WriteInt(1), Corvel::IndexOutOfRangeException);
     EXPECT_THROW((void)moved.ReadBytes(-1), Corvel::ArgumentOutOfRangeException);
     EXPECT_THROW(moved.WriteBytes(Bytes{1, 2}, 1, 2), Corvel::ArgumentOutOfRangeException);
+    // Far-apart indices: the counts wrap in 32 bits instead of overflowing.
+    moved.ReaderIndex(-2);
+    EXPECT_EQ(moved.ReadableBytes(), INT32_MIN);
+    EXPECT_FALSE(moved.IsReadable(1));
+    moved.WriterIndex(INT32_MIN);
+    EXPECT_EQ(moved.WriteableBytes(), INT32_MIN + 4);
+    EXPECT_FALSE(moved.IsWriteable(1));
 }
 
 TEST(ByteBufferTests, MarksAndDiscard)
