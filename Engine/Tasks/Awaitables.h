@@ -202,12 +202,36 @@ decltype(auto) GetAwaiter(A& a)
 template <class A>
 using AwaiterOf = decltype(GetAwaiter(std::declval<A&>()));
 
-/// Hands awaitables to the awaiter as they are and turns operations into waits for them.
+/// Awaits an awaiter that the caller owns, through its address. g++ 12 copies an awaiter that
+/// `await_transform` returns by reference, so `co_await gate` would suspend a copy and the caller's
+/// object would never learn of the waiting coroutine; this wrapper keeps every call on the original.
+template <class A>
+class LvalueAwaiter
+{
+public:
+    explicit LvalueAwaiter(A& awaiter) noexcept : m_Awaiter(&awaiter) {}
+    decltype(auto) await_ready() { return m_Awaiter->await_ready(); }
+    template <class H>
+    decltype(auto) await_suspend(H handle)
+    {
+        return m_Awaiter->await_suspend(handle);
+    }
+    decltype(auto) await_resume() { return m_Awaiter->await_resume(); }
+
+private:
+    A* m_Awaiter;
+};
+
+/// Hands awaitables to the awaiter as they are (an lvalue awaiter through its address) and turns
+/// operations into waits for them.
 template <class A>
 decltype(auto) TransformAwaitable(A&& a)
 {
     if constexpr (OperationAwaitable<std::remove_cvref_t<A>>)
         return WaitFor(std::forward<A>(a));
+    else if constexpr (std::is_lvalue_reference_v<A> && AwaiterLike<std::remove_reference_t<A>> &&
+                       !HasMemberCoAwait<std::remove_reference_t<A>>)
+        return LvalueAwaiter<std::remove_reference_t<A>>(a);
     else
         return std::forward<A>(a);
 }

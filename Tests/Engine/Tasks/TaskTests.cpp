@@ -388,3 +388,34 @@ TEST_F(TaskFixture, NothingResumesOffTheMainThread)
     EXPECT_TRUE(hop.IsCompleted());
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
 }
+
+namespace {
+
+/// An awaiter owned by the caller, which resumes the coroutine it recorded.
+struct Gate
+{
+    std::coroutine_handle<> Waiting;
+    int Value = 0;
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { Waiting = handle; }
+    [[nodiscard]] int await_resume() const noexcept { return Value; }
+};
+
+Corvel::Task<int> AwaitGate(Gate& gate)
+{
+    const int value = co_await gate;
+    co_return value + 1;
+}
+
+} // namespace
+
+TEST_F(TaskFixture, LvalueAwaiterIsTheOneThatSuspends)
+{
+    Gate gate;
+    auto task = AwaitGate(gate);
+    ASSERT_TRUE(gate.Waiting) << "a copy of the awaiter was suspended";
+    gate.Value = 41;
+    gate.Waiting.resume();
+    ASSERT_TRUE(task.IsCompleted());
+    EXPECT_EQ(task.GetResult(), 42);
+}
