@@ -45,12 +45,22 @@ class NotMemory : public Corvel::Object
 {
 };
 
+// Reads the pool while it is being made, as a pooled record that reports pool statistics might.
+class PoolReader : public Corvel::Object, public QEL::IMemory
+{
+public:
+    PoolReader() { SeenCollections = QEL::MemoryPool::GetAllMemoryPoolInfos().size(); }
+    void Clear() override {}
+    std::size_t SeenCollections = 0;
+};
+
 } // namespace MemoryPoolTestsNs
 
 CORVEL_TYPE(MemoryPoolTestsNs::Record, "Tests.Pool.Record", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::OtherRecord, "Tests.Pool.OtherRecord", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::AbstractRecord, "Tests.Pool.AbstractRecord", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::NotMemory, "Tests.Pool.NotMemory", Corvel::Object)
+CORVEL_TYPE(MemoryPoolTestsNs::PoolReader, "Tests.Pool.PoolReader", Corvel::Object, QEL::IMemory)
 
 using namespace MemoryPoolTestsNs;
 using QEL::MemoryPool;
@@ -290,6 +300,17 @@ TEST_F(MemoryPoolTests, FailedCreationWithoutStrictCheckLeavesCountersTrue)
     EXPECT_THROW((void)MemoryPool::Acquire(Corvel::TypeOf<NotMemory>()), Corvel::InvalidCastException);
     EXPECT_EQ(CountersOf(Corvel::TypeOf<AbstractRecord>()), (Counters{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(CountersOf(Corvel::TypeOf<NotMemory>()), (Counters{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MemoryPoolTests, ConstructorsRunOutsideTheCollectionLock)
+{
+    // Add and Acquire create objects whose constructors use the pool again.
+    MemoryPool::Add<PoolReader>(2);
+    MemoryPool::Add(Corvel::TypeOf<PoolReader>(), 1);
+    PoolReader* fresh = MemoryPool::Acquire<PoolReader>();
+    EXPECT_EQ(fresh->SeenCollections, 1u);
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<PoolReader>()), (Counters{2, 1, 1, 0, 3, 0}));
+    MemoryPool::Release(fresh);
 }
 
 TEST_F(MemoryPoolTests, ThreadedAcquireAndRelease)
