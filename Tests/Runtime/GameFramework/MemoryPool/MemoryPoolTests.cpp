@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
 #include "GameFramework/MemoryPool/MemoryPool.h"
+#include "GameFramework/MemoryPool/MemoryPoolModule.h"
 #include "GameFramework/MemoryPool/MemoryStrictCheckType.h"
+#include "Tests/Support/FrameworkFixture.h"
 
 namespace MemoryPoolTestsNs {
 
@@ -374,6 +378,36 @@ TEST(MemoryStrictCheckTypeTests, PolicyPerBuild)
     for (const Case& c : cases)
         EXPECT_EQ(QEL::IsMemoryStrictCheckEnabled(c.Type, c.Development, c.Editor), c.Expected)
             << static_cast<int>(c.Type) << " dev " << c.Development << " editor " << c.Editor;
+}
+
+class MemoryPoolModuleTests : public QELTest::FrameworkFixture
+{
+};
+
+TEST_F(MemoryPoolModuleTests, FirstFrameAppliesThePolicyOfTheBuild)
+{
+    using T = QEL::MemoryStrictCheckType;
+    struct Case
+    {
+        T Type;
+        bool Editor, Expected;
+    };
+    const Case cases[] = {
+        {T::AlwaysEnable, false, true},
+        {T::OnlyEnableInEditor, false, false},
+        {T::OnlyEnableInEditor, true, true},
+        {T::AlwaysDisable, true, false},
+    };
+    for (const Case& c : cases) {
+        QELTest::ResetFramework();
+        Corvel::Application::Internal::SetEditor(c.Editor);
+        MemoryPool::SetEnableStrictCheck(!c.Expected);
+        auto* module = Corvel::GameObject::Create("Pool")->AddComponent<QEL::MemoryPoolModule>();
+        module->GetType()->SetField(*module, "m_EnableStrictCheck", static_cast<int>(c.Type));
+        EXPECT_EQ(module->GetStrictCheckType(), c.Type);
+        Corvel::Application::RunFrames(1);
+        EXPECT_EQ(MemoryPool::GetEnableStrictCheck(), c.Expected) << static_cast<int>(c.Type);
+    }
 }
 
 } // namespace
