@@ -91,6 +91,13 @@ public:
     /// Starts the hidden component's routine of that method name. The component declares none, so
     /// nothing is started; an empty name creates nothing.
     static ::Corvel::RoutineHandle StartCoroutine(std::string_view methodName);
+    /// The same with one argument value for the routine.
+    template <class T>
+    static ::Corvel::RoutineHandle StartCoroutine(std::string_view methodName, const T& value)
+    {
+        (void)value;
+        return StartCoroutine(methodName);
+    }
     static void StopCoroutine(::Corvel::RoutineHandle routine);
     static void StopCoroutine(std::string_view methodName);
     /// Stops every routine of the hidden component; creates nothing.

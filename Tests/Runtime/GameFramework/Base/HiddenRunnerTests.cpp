@@ -58,6 +58,7 @@ TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
     HiddenRunner::StopAllCoroutines(); // creates nothing
     EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
     EXPECT_FALSE(HiddenRunner::StartCoroutine(std::string_view()));
+    EXPECT_FALSE(HiddenRunner::StartCoroutine(std::string_view(), 3));
     EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
 
     HiddenRunner::AddUpdateListener(&CountFrame);
