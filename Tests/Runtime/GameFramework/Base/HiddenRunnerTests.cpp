@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,12 @@ int g_Late = 0;
 void CountLate() { ++g_Late; }
 std::atomic<int> g_Other{0};
 void CountOther() { ++g_Other; }
+void AddOtherThenThrow()
+{
+    ++g_Frames;
+    QEL::Utility::Corvel::AddUpdateListener(&CountOther);
+    throw std::runtime_error("listener failed");
+}
 
 ::Corvel::Routine Ticker(int& n)
 {
@@ -90,6 +97,23 @@ TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
     ::Corvel::Application::RunFrames(1);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(CountHidden(), 1);
+}
+
+TEST_F(HiddenRunnerTests, AThrowingListenerEndsItsListAndChangesApplyFromTheNextCall)
+{
+    HiddenRunner::AddUpdateListener(&AddOtherThenThrow);
+    HiddenRunner::AddUpdateListener(&CountLate);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Frames, 1);
+    EXPECT_EQ(g_Late, 0);  // after the throwing one: not called this frame
+    EXPECT_EQ(g_Other, 0); // added during the call: not called in it
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("listener failed"), std::string::npos);
+
+    HiddenRunner::RemoveUpdateListener(&AddOtherThenThrow);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Late, 1);
+    EXPECT_EQ(g_Other, 1);
 }
 
 TEST_F(HiddenRunnerTests, OtherThreadsChangeListsWithoutTouchingTheScene)
