@@ -18,11 +18,11 @@ public:
     static void Error(const std::string& message) { GameFrameworkLog::Error(message); }
     static void Fatal(const std::string& message) { GameFrameworkLog::Fatal(message); }
 
-    /// Object forms: the object's text form is the message.
-    static void Info(const Corvel::Object& message) { GameFrameworkLog::Info(message.ToString()); }
-    static void Warning(const Corvel::Object& message) { GameFrameworkLog::Warning(message.ToString()); }
-    static void Error(const Corvel::Object& message) { GameFrameworkLog::Error(message.ToString()); }
-    static void Fatal(const Corvel::Object& message) { GameFrameworkLog::Fatal(message.ToString()); }
+    /// Object forms: the object's text form is the message; it is not made when no helper is installed.
+    static void Info(const Corvel::Object& message) { WriteObject(GameFrameworkLogLevel::Info, message); }
+    static void Warning(const Corvel::Object& message) { WriteObject(GameFrameworkLogLevel::Warning, message); }
+    static void Error(const Corvel::Object& message) { WriteObject(GameFrameworkLogLevel::Error, message); }
+    static void Fatal(const Corvel::Object& message) { WriteObject(GameFrameworkLogLevel::Fatal, message); }
 
     /// An error's text (type, message, inner causes) at error level.
     static void Error(const std::exception_ptr& exception)
@@ -63,6 +63,13 @@ public:
     /// Assertion failures are composed but not written.
     static void Assert(bool condition);
     static void Assert(bool condition, const std::string& retStr);
+
+private:
+    static void WriteObject(GameFrameworkLogLevel level, const Corvel::Object& message)
+    {
+        if (std::shared_ptr<GameFrameworkLog::ILogHelper> helper = GameFrameworkLog::GetLogHelper())
+            helper->Log(level, message.ToString());
+    }
 };
 
 } // namespace QEL

@@ -263,11 +263,12 @@ void MemoryPool::RemoveAll(const Corvel::Type* memoryType)
 
 void MemoryPool::AddInternal(MemoryCollection& collection, const Corvel::Type* memoryType, int count, Factory factory)
 {
-    std::lock_guard lock(collection.m_Lock);
-    // Counted per object made, so that a failing constructor leaves the counter true.
+    // Each object is made outside the lock, since its constructor may use the pool (the lock is not
+    // re-entrant), and counted as it is queued, so that a failing constructor leaves the counter true.
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<IMemory> memory = factory(memoryType);
         memory->m_MemoryCollection = &collection;
+        std::lock_guard lock(collection.m_Lock);
         memory->m_InMemoryPool = true;
         collection.m_Memories.push_back(std::move(memory));
         ++collection.m_AddMemoryCount;

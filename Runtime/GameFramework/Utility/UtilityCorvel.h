@@ -36,23 +36,41 @@ public:
         std::atomic<std::shared_ptr<const std::vector<D>>> m_List;
     };
 
+    /// The six lists of one hidden object, shared so that other threads reach them without touching
+    /// the scene.
+    struct Listeners
+    {
+        ListenerList<Callback> UpdateEvent;
+        ListenerList<Callback> FixedUpdateEvent;
+        ListenerList<Callback> LateUpdateEvent;
+        ListenerList<Callback> DestroyEvent;
+        ListenerList<Callback> OnDrawGizmosEvent;
+        ListenerList<PauseCallback> OnApplicationPause;
+        // Taken over by a hidden object; lists made on another thread wait for the object.
+        std::atomic<bool> Adopted{false};
+
+        void Clear();
+    };
+
     class MainBehaviour : public ::Corvel::Component
     {
     public:
-        void AddUpdateListener(const Callback& c) { m_UpdateEvent.Add(c); }
-        void RemoveUpdateListener(const Callback& c) { m_UpdateEvent.Remove(c); }
-        void AddFixedUpdateListener(const Callback& c) { m_FixedUpdateEvent.Add(c); }
-        void RemoveFixedUpdateListener(const Callback& c) { m_FixedUpdateEvent.Remove(c); }
-        void AddLateUpdateListener(const Callback& c) { m_LateUpdateEvent.Add(c); }
-        void RemoveLateUpdateListener(const Callback& c) { m_LateUpdateEvent.Remove(c); }
-        void AddDestroyListener(const Callback& c) { m_DestroyEvent.Add(c); }
-        void RemoveDestroyListener(const Callback& c) { m_DestroyEvent.Remove(c); }
-        void AddOnDrawGizmosListener(const Callback& c) { m_OnDrawGizmosEvent.Add(c); }
-        void RemoveOnDrawGizmosListener(const Callback& c) { m_OnDrawGizmosEvent.Remove(c); }
-        void AddOnApplicationPauseListener(const PauseCallback& c) { m_OnApplicationPause.Add(c); }
-        void RemoveOnApplicationPauseListener(const PauseCallback& c) { m_OnApplicationPause.Remove(c); }
+        MainBehaviour() : m_Listeners(std::make_shared<Listeners>()) {}
+
+        void AddUpdateListener(const Callback& c) { m_Listeners->UpdateEvent.Add(c); }
+        void RemoveUpdateListener(const Callback& c) { m_Listeners->UpdateEvent.Remove(c); }
+        void AddFixedUpdateListener(const Callback& c) { m_Listeners->FixedUpdateEvent.Add(c); }
+        void RemoveFixedUpdateListener(const Callback& c) { m_Listeners->FixedUpdateEvent.Remove(c); }
+        void AddLateUpdateListener(const Callback& c) { m_Listeners->LateUpdateEvent.Add(c); }
+        void RemoveLateUpdateListener(const Callback& c) { m_Listeners->LateUpdateEvent.Remove(c); }
+        void AddDestroyListener(const Callback& c) { m_Listeners->DestroyEvent.Add(c); }
+        void RemoveDestroyListener(const Callback& c) { m_Listeners->DestroyEvent.Remove(c); }
+        void AddOnDrawGizmosListener(const Callback& c) { m_Listeners->OnDrawGizmosEvent.Add(c); }
+        void RemoveOnDrawGizmosListener(const Callback& c) { m_Listeners->OnDrawGizmosEvent.Remove(c); }
+        void AddOnApplicationPauseListener(const PauseCallback& c) { m_Listeners->OnApplicationPause.Add(c); }
+        void RemoveOnApplicationPauseListener(const PauseCallback& c) { m_Listeners->OnApplicationPause.Remove(c); }
         /// Empties all six lists.
-        void Release();
+        void Release() { m_Listeners->Clear(); }
         /// The editor's guide pass (never runs on a device).
         void OnDrawGuides();
 
@@ -64,12 +82,8 @@ public:
         void OnPause(bool pauseStatus) override;
 
     private:
-        ListenerList<Callback> m_UpdateEvent;
-        ListenerList<Callback> m_FixedUpdateEvent;
-        ListenerList<Callback> m_LateUpdateEvent;
-        ListenerList<Callback> m_DestroyEvent;
-        ListenerList<Callback> m_OnDrawGizmosEvent;
-        ListenerList<PauseCallback> m_OnApplicationPause;
+        friend class Corvel;
+        std::shared_ptr<Listeners> m_Listeners;
     };
 
     /// Starts a routine on the hidden object; an empty routine gives the null handle and creates nothing.
@@ -77,38 +91,44 @@ public:
     /// Starts the hidden component's routine of that method name. The component declares none, so
     /// nothing is started; an empty name creates nothing.
     static ::Corvel::RoutineHandle StartCoroutine(std::string_view methodName);
+    /// The same with one argument value for the routine.
+    template <class T>
+    static ::Corvel::RoutineHandle StartCoroutine(std::string_view methodName, const T& value)
+    {
+        (void)value;
+        return StartCoroutine(methodName);
+    }
     static void StopCoroutine(::Corvel::RoutineHandle routine);
     static void StopCoroutine(std::string_view methodName);
     /// Stops every routine of the hidden component; creates nothing.
     static void StopAllCoroutines();
 
-    static void AddUpdateListener(const Callback& c) { Behaviour()->AddUpdateListener(c); }
-    static void RemoveUpdateListener(const Callback& c) { Behaviour()->RemoveUpdateListener(c); }
-    static void AddFixedUpdateListener(const Callback& c) { Behaviour()->AddFixedUpdateListener(c); }
-    static void RemoveFixedUpdateListener(const Callback& c) { Behaviour()->RemoveFixedUpdateListener(c); }
-    static void AddLateUpdateListener(const Callback& c) { Behaviour()->AddLateUpdateListener(c); }
-    static void RemoveLateUpdateListener(const Callback& c) { Behaviour()->RemoveLateUpdateListener(c); }
-    static void AddDestroyListener(const Callback& c) { Behaviour()->AddDestroyListener(c); }
-    static void RemoveDestroyListener(const Callback& c) { Behaviour()->RemoveDestroyListener(c); }
-    static void AddOnDrawGizmosListener(const Callback& c) { Behaviour()->AddOnDrawGizmosListener(c); }
-    static void RemoveOnDrawGizmosListener(const Callback& c) { Behaviour()->RemoveOnDrawGizmosListener(c); }
-    static void AddOnApplicationPauseListener(const PauseCallback& c)
-    {
-        Behaviour()->AddOnApplicationPauseListener(c);
-    }
-    static void RemoveOnApplicationPauseListener(const PauseCallback& c)
-    {
-        Behaviour()->RemoveOnApplicationPauseListener(c);
-    }
+    /// The twelve listener operations may be called from any thread. On the main thread they create
+    /// the hidden object when it is absent; on another thread they change the lists that the object
+    /// holds or, while it is absent, will take over when the main thread creates it.
+    static void AddUpdateListener(const Callback& c) { Lists()->UpdateEvent.Add(c); }
+    static void RemoveUpdateListener(const Callback& c) { Lists()->UpdateEvent.Remove(c); }
+    static void AddFixedUpdateListener(const Callback& c) { Lists()->FixedUpdateEvent.Add(c); }
+    static void RemoveFixedUpdateListener(const Callback& c) { Lists()->FixedUpdateEvent.Remove(c); }
+    static void AddLateUpdateListener(const Callback& c) { Lists()->LateUpdateEvent.Add(c); }
+    static void RemoveLateUpdateListener(const Callback& c) { Lists()->LateUpdateEvent.Remove(c); }
+    static void AddDestroyListener(const Callback& c) { Lists()->DestroyEvent.Add(c); }
+    static void RemoveDestroyListener(const Callback& c) { Lists()->DestroyEvent.Remove(c); }
+    static void AddOnDrawGizmosListener(const Callback& c) { Lists()->OnDrawGizmosEvent.Add(c); }
+    static void RemoveOnDrawGizmosListener(const Callback& c) { Lists()->OnDrawGizmosEvent.Remove(c); }
+    static void AddOnApplicationPauseListener(const PauseCallback& c) { Lists()->OnApplicationPause.Add(c); }
+    static void RemoveOnApplicationPauseListener(const PauseCallback& c) { Lists()->OnApplicationPause.Remove(c); }
     /// Creates the hidden object if absent, then empties every list; running routines go on.
-    static void Release();
+    static void Release() { Lists()->Clear(); }
 
-    /// The hidden component, or null when the object is absent (creates nothing).
+    /// The hidden component, or null when the object is absent (creates nothing). Main thread.
     [[nodiscard]] static MainBehaviour* GetBehaviour();
 
 private:
-    /// The hidden component, creating the object when absent.
+    /// The hidden component, creating the object when absent (main thread).
     static MainBehaviour* Behaviour();
+    /// The lists a listener operation of the calling thread works on.
+    static std::shared_ptr<Listeners> Lists();
 };
 
 template <class D>

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 #include "Engine/Runtime/Application.h"
 #include "Engine/Scene/GameObject.h"
 #include "Engine/Scene/SceneManager.h"
@@ -15,6 +20,14 @@ int g_Frames = 0;
 void CountFrame() { ++g_Frames; }
 int g_Late = 0;
 void CountLate() { ++g_Late; }
+std::atomic<int> g_Other{0};
+void CountOther() { ++g_Other; }
+void AddOtherThenThrow()
+{
+    ++g_Frames;
+    QEL::Utility::Corvel::AddUpdateListener(&CountOther);
+    throw std::runtime_error("listener failed");
+}
 
 ::Corvel::Routine Ticker(int& n)
 {
@@ -42,6 +55,7 @@ protected:
     {
         FrameworkFixture::SetUp();
         g_Frames = g_Late = 0;
+        g_Other = 0;
     }
 };
 
@@ -51,6 +65,7 @@ TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
     HiddenRunner::StopAllCoroutines(); // creates nothing
     EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
     EXPECT_FALSE(HiddenRunner::StartCoroutine(std::string_view()));
+    EXPECT_FALSE(HiddenRunner::StartCoroutine(std::string_view(), 3));
     EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
 
     HiddenRunner::AddUpdateListener(&CountFrame);
@@ -81,6 +96,74 @@ TEST_F(HiddenRunnerTests, ListenersRunPerOccurrenceAndSurviveSceneLoads)
     HiddenRunner::StopAllCoroutines();
     ::Corvel::Application::RunFrames(1);
     EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(CountHidden(), 1);
+}
+
+TEST_F(HiddenRunnerTests, AThrowingListenerEndsItsListAndChangesApplyFromTheNextCall)
+{
+    HiddenRunner::AddUpdateListener(&AddOtherThenThrow);
+    HiddenRunner::AddUpdateListener(&CountLate);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Frames, 1);
+    EXPECT_EQ(g_Late, 0);  // after the throwing one: not called this frame
+    EXPECT_EQ(g_Other, 0); // added during the call: not called in it
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("listener failed"), std::string::npos);
+
+    HiddenRunner::RemoveUpdateListener(&AddOtherThenThrow);
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Late, 1);
+    EXPECT_EQ(g_Other, 1);
+}
+
+TEST_F(HiddenRunnerTests, OtherThreadsChangeListsWithoutTouchingTheScene)
+{
+    ::Corvel::Application::RunFrames(1); // binds the main thread
+    std::thread([] {
+        HiddenRunner::AddUpdateListener(&CountFrame);
+        HiddenRunner::AddUpdateListener(&CountLate);
+        HiddenRunner::RemoveUpdateListener(&CountLate);
+        HiddenRunner::AddLateUpdateListener(&CountLate);
+    }).join();
+    // The hidden object is made on the main thread, by the next frame.
+    EXPECT_EQ(HiddenRunner::GetBehaviour(), nullptr);
+    EXPECT_EQ(::Corvel::GameObject::Find("__HolonUtility__"), nullptr);
+    ::Corvel::Application::RunFrames(1);
+    ASSERT_NE(HiddenRunner::GetBehaviour(), nullptr);
+    EXPECT_EQ(g_Frames, 1);
+    EXPECT_EQ(g_Late, 1);
+
+    // Adds and removes from several threads while frames run and the scene grows.
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&go] {
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < 200; ++i) {
+                HiddenRunner::AddUpdateListener(&CountOther);
+                HiddenRunner::RemoveUpdateListener(&CountOther);
+            }
+            HiddenRunner::AddUpdateListener(&CountOther);
+        });
+    go = true;
+    for (int frame = 0; frame < 20; ++frame) {
+        ::Corvel::GameObject::Create("Filler");
+        ::Corvel::Application::RunFrames(1);
+    }
+    for (auto& th : threads)
+        th.join();
+    g_Other = 0;
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Other.load(), 4);
+
+    // A destroyed object takes its lists along: the next object starts with what was added since.
+    ::Corvel::DestroyImmediate(HiddenRunner::GetBehaviour()->gameObject());
+    std::thread([] { HiddenRunner::AddLateUpdateListener(&CountLate); }).join();
+    g_Frames = g_Late = 0;
+    ::Corvel::Application::RunFrames(1);
+    EXPECT_EQ(g_Frames, 0);
+    EXPECT_EQ(g_Late, 1);
     EXPECT_EQ(CountHidden(), 1);
 }
 

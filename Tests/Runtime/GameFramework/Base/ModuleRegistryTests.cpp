@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "GameFramework/GameFrameworkModuleSystem.h"
+#include "GameFramework/Log/GameFrameworkLog.h"
+#include "GameFramework/Log/QELLogHelper.h"
+#include "GameFramework/MemoryPool/MemoryPool.h"
+#include "GameFramework/Utility/UtilityMarshal.h"
 #include "Tests/Support/FrameworkFixture.h"
 
 namespace QEL {
@@ -78,6 +82,11 @@ class TestAbstract : public GameFrameworkModule
 {
 protected:
     virtual void Pure() = 0;
+};
+
+struct TestPooled : IMemory
+{
+    void Clear() override {}
 };
 
 } // namespace QEL
@@ -220,6 +229,9 @@ TEST_F(ModuleRegistryTests, ThrowingShutdownStillShutsEveryManagerDownAndReports
     (void)GameFrameworkModuleSystem::GetModule<ITestMgr<3>>();
     TestMgr<2, 0>::s_ThrowInShutdown = true;
     TestMgr<3, 1>::s_ThrowInShutdown = true;
+    GameFrameworkLog::SetLogHelper(std::make_shared<QELLogHelper>());
+    MemoryPool::Add<TestPooled>(1);
+    Utility::Marshal::EnsureCachedHGlobalSize(16);
     try {
         GameFrameworkModuleSystem::Shutdown();
         FAIL();
@@ -227,5 +239,9 @@ TEST_F(ModuleRegistryTests, ThrowingShutdownStillShutsEveryManagerDownAndReports
         EXPECT_STREQ(e.what(), "shutdown 2");
     }
     EXPECT_EQ(Trace(), (std::vector<std::string>{"S2", "S1", "S3"}));
+    // The shared state is reset all the same.
     EXPECT_TRUE(GameFrameworkModuleSystem::GetModules().empty());
+    EXPECT_EQ(MemoryPool::Count(), 0);
+    EXPECT_EQ(Utility::Marshal::CachedHGlobalSize(), 0);
+    EXPECT_EQ(GameFrameworkLog::GetLogHelper(), nullptr);
 }

@@ -211,6 +211,9 @@ TEST_F(RootModuleTests, HelperInstallErrorsStopTheCreationHook)
         {{{"m_LogHelperTypeName", "QEL.NoSuchHelper"}}, "Can not find log helper type 'QEL.NoSuchHelper'.", false},
         {{{"m_LogHelperTypeName", "QEL.GameFrameworkModule"}},
          "Can not create log helper instance 'QEL.GameFrameworkModule'.", false},
+        {{{"m_TextHelperTypeName", "QEL.QELLogHelper"}}, "Unable to cast object of type 'QEL.QELLogHelper'", false},
+        {{{"m_LogHelperTypeName", "QEL.DefaultTextHelper"}}, "Unable to cast object of type 'QEL.DefaultTextHelper'",
+         false},
         {{{"m_TextHelperTypeName", "QEL.NoSuchHelper"}, {"m_JsonHelperTypeName", ""}}, "", true},
         {{{"m_VersionHelperTypeName", ""}, {"m_LogHelperTypeName", ""}}, "", false},
     };

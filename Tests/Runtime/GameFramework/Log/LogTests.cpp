@@ -80,15 +80,38 @@ TEST_F(LogTests, FatalWritesThenThrowsTheLine)
     EXPECT_EQ(m_Log[0].Type, Corvel::LogType::Error);
 }
 
-TEST_F(LogTests, WithoutHelperNothingIsWrittenAndFormatsAreNotEvaluated)
+namespace {
+// Counts how often its text form is made.
+class Counted : public Corvel::Object
+{
+public:
+    mutable int Texts = 0;
+    std::string ToString() const override
+    {
+        ++Texts;
+        return "counted";
+    }
+};
+} // namespace
+
+TEST_F(LogTests, WithoutHelperNothingIsWrittenAndMessagesAreNotMade)
 {
     GameFrameworkLog::SetLogHelper(nullptr);
+    Counted counted;
     Log::Info("x");
     Log::Fatal("x");
+    Log::Warning(counted);
+    Log::Fatal(counted);
+    Log::Error("{0}", counted);
     EXPECT_NO_THROW(Log::Info(nullptr, 1)); // a null format fails only with a helper
     EXPECT_TRUE(m_Log.empty());
+    EXPECT_EQ(counted.Texts, 0);
     GameFrameworkLog::SetLogHelper(std::make_shared<QELLogHelper>());
     EXPECT_THROW(Log::Info(nullptr, 1), GameFrameworkException);
+    Log::Warning(counted);
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_NE(m_Log[0].Message.find("<color=yellow>counted</color>"), std::string::npos);
+    EXPECT_EQ(counted.Texts, 1);
 }
 
 TEST_F(LogTests, InfoTaggedByKindAndUnknownLevel)

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
 #include "GameFramework/MemoryPool/MemoryPool.h"
+#include "GameFramework/MemoryPool/MemoryPoolModule.h"
 #include "GameFramework/MemoryPool/MemoryStrictCheckType.h"
+#include "Tests/Support/FrameworkFixture.h"
 
 namespace MemoryPoolTestsNs {
 
@@ -45,12 +49,22 @@ class NotMemory : public Corvel::Object
 {
 };
 
+// Reads the pool while it is being made, as a pooled record that reports pool statistics might.
+class PoolReader : public Corvel::Object, public QEL::IMemory
+{
+public:
+    PoolReader() { SeenCollections = QEL::MemoryPool::GetAllMemoryPoolInfos().size(); }
+    void Clear() override {}
+    std::size_t SeenCollections = 0;
+};
+
 } // namespace MemoryPoolTestsNs
 
 CORVEL_TYPE(MemoryPoolTestsNs::Record, "Tests.Pool.Record", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::OtherRecord, "Tests.Pool.OtherRecord", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::AbstractRecord, "Tests.Pool.AbstractRecord", Corvel::Object, QEL::IMemory)
 CORVEL_TYPE(MemoryPoolTestsNs::NotMemory, "Tests.Pool.NotMemory", Corvel::Object)
+CORVEL_TYPE(MemoryPoolTestsNs::PoolReader, "Tests.Pool.PoolReader", Corvel::Object, QEL::IMemory)
 
 using namespace MemoryPoolTestsNs;
 using QEL::MemoryPool;
@@ -292,6 +306,17 @@ TEST_F(MemoryPoolTests, FailedCreationWithoutStrictCheckLeavesCountersTrue)
     EXPECT_EQ(CountersOf(Corvel::TypeOf<NotMemory>()), (Counters{0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(MemoryPoolTests, ConstructorsRunOutsideTheCollectionLock)
+{
+    // Add and Acquire create objects whose constructors use the pool again.
+    MemoryPool::Add<PoolReader>(2);
+    MemoryPool::Add(Corvel::TypeOf<PoolReader>(), 1);
+    PoolReader* fresh = MemoryPool::Acquire<PoolReader>();
+    EXPECT_EQ(fresh->SeenCollections, 1u);
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<PoolReader>()), (Counters{2, 1, 1, 0, 3, 0}));
+    MemoryPool::Release(fresh);
+}
+
 TEST_F(MemoryPoolTests, ThreadedAcquireAndRelease)
 {
     constexpr int Threads = 8;
@@ -353,6 +378,36 @@ TEST(MemoryStrictCheckTypeTests, PolicyPerBuild)
     for (const Case& c : cases)
         EXPECT_EQ(QEL::IsMemoryStrictCheckEnabled(c.Type, c.Development, c.Editor), c.Expected)
             << static_cast<int>(c.Type) << " dev " << c.Development << " editor " << c.Editor;
+}
+
+class MemoryPoolModuleTests : public QELTest::FrameworkFixture
+{
+};
+
+TEST_F(MemoryPoolModuleTests, FirstFrameAppliesThePolicyOfTheBuild)
+{
+    using T = QEL::MemoryStrictCheckType;
+    struct Case
+    {
+        T Type;
+        bool Editor, Expected;
+    };
+    const Case cases[] = {
+        {T::AlwaysEnable, false, true},
+        {T::OnlyEnableInEditor, false, false},
+        {T::OnlyEnableInEditor, true, true},
+        {T::AlwaysDisable, true, false},
+    };
+    for (const Case& c : cases) {
+        QELTest::ResetFramework();
+        Corvel::Application::Internal::SetEditor(c.Editor);
+        MemoryPool::SetEnableStrictCheck(!c.Expected);
+        auto* module = Corvel::GameObject::Create("Pool")->AddComponent<QEL::MemoryPoolModule>();
+        module->GetType()->SetField(*module, "m_EnableStrictCheck", static_cast<int>(c.Type));
+        EXPECT_EQ(module->GetStrictCheckType(), c.Type);
+        Corvel::Application::RunFrames(1);
+        EXPECT_EQ(MemoryPool::GetEnableStrictCheck(), c.Expected) << static_cast<int>(c.Type);
+    }
 }
 
 } // namespace
