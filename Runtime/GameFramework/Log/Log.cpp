@@ -1,5 +1,7 @@
 #include "GameFramework/Log/Log.h"
 
+#include "GameSettings/SettingsUtils.h"
+
 namespace QEL {
 namespace {
 
@@ -30,6 +32,18 @@ void Log::Info(const Corvel::Object& t, const std::string& message)
         GameFrameworkLog::Info(Standard("下载器{0}: {1}", type->Name(), message));
     else
         GameFrameworkLog::Info(message);
+}
+
+void Log::Debug(const std::string& message)
+{
+    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug)
+        GameFrameworkLog::Warning(message);
+}
+
+void Log::Debug(const Corvel::Object& message)
+{
+    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug)
+        GameFrameworkLog::Warning(message.ToString());
 }
 
 void Log::Assert(bool condition)
