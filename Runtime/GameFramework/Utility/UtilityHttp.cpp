@@ -140,20 +140,26 @@ private:
     char m_ErrorBuffer[CURL_ERROR_SIZE] = {};
 };
 
+// The wait's view of a request: each check (at the await, then once per frame pass) pumps it.
+struct PumpedRequest
+{
+    Request* Pumped;
+    [[nodiscard]] bool IsDone() const { return Pumped->Pump(); }
+};
+
 } // namespace
 
 ::Corvel::Task<std::string> Http::Get(std::string url, float timeout)
 {
     ::Corvel::CancellationTokenSource timeoutSource(static_cast<double>(timeout));
-    auto request = std::make_shared<Request>(url);
-    const ::Corvel::CancellationToken token = timeoutSource.Token();
-    bool completed = co_await ::Corvel::SuppressCancellation(
-        ::Corvel::WaitUntil([request] { return request->Pump(); }, token));
+    Request request(url);
+    const PumpedRequest pumped{&request};
+    const bool completed = co_await ::Corvel::SuppressCancellation(::Corvel::WaitFor(pumped, timeoutSource.Token()));
     if (!completed) {
-        request->Abort();
+        request.Abort();
         co_return std::string();
     }
-    co_return request->TakeText();
+    co_return request.TakeText();
 }
 
 } // namespace QEL::Utility
