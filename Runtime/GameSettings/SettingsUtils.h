@@ -26,7 +26,8 @@ public:
     static constexpr int OfflinePlayMode = 1;
     /// Reads the resource module's play mode (its integer value).
     using PlayModeReader = std::function<int()>;
-    /// Installs the play-mode reader (the resource module does, once it exists); null removes it.
+    /// Installs the play-mode reader (the resource module does, once it exists, and removes it again when
+    /// it goes away); null removes it.
     static void SetPlayModeReader(PlayModeReader reader);
     /// The resource module's play mode, or `OfflinePlayMode` without a reader.
     [[nodiscard]] static int GetPlayMode();

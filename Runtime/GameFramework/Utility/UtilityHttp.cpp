@@ -40,6 +40,8 @@ public:
         curl_easy_setopt(m_Easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(m_Easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, 1L);
