@@ -42,7 +42,8 @@ void Log::Debug(const std::string& message)
 
 void Log::Debug(const Corvel::Object& message)
 {
-    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug)
+    // The text form is made only when it is written.
+    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug && GameFrameworkLog::GetLogHelper())
         GameFrameworkLog::Warning(message.ToString());
 }
 
