@@ -1,5 +1,7 @@
 #include "GameFramework/Log/Log.h"
 
+#include "GameSettings/SettingsUtils.h"
+
 namespace QEL {
 namespace {
 
@@ -30,6 +32,19 @@ void Log::Info(const Corvel::Object& t, const std::string& message)
         GameFrameworkLog::Info(Standard("下载器{0}: {1}", type->Name(), message));
     else
         GameFrameworkLog::Info(message);
+}
+
+void Log::Debug(const std::string& message)
+{
+    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug)
+        GameFrameworkLog::Warning(message);
+}
+
+void Log::Debug(const Corvel::Object& message)
+{
+    // The text form is made only when it is written.
+    if (SettingsUtils::GetAppStage() == AppStageEnum::Debug && GameFrameworkLog::GetLogHelper())
+        GameFrameworkLog::Warning(message.ToString());
 }
 
 void Log::Assert(bool condition)

@@ -60,6 +60,10 @@ public:
     /// and package downloaders ("下载器{0}: {1}") get their short class name as a prefix.
     static void Info(const Corvel::Object& t, const std::string& message);
 
+    /// At warning level, and only while the application stage of the global settings is Debug.
+    static void Debug(const std::string& message);
+    static void Debug(const Corvel::Object& message);
+
     /// Assertion failures are composed but not written.
     static void Assert(bool condition);
     static void Assert(bool condition, const std::string& retStr);
