@@ -7,20 +7,7 @@
 #include "GameSettings/GlobalSettings.h"
 #include "GameSettings/PatchrunCustomGlobalSettings.h"
 
-#if __has_include("GameSettings/BattleSettings.h")
 #include "GameSettings/BattleSettings.h"
-#else
-#include <nlohmann/json.hpp>
-namespace QEL {
-/// Slot for the battle record until its own header is in the tree: keeps the stored JSON unread.
-struct BattleSettings
-{
-    nlohmann::json Stored = nlohmann::json::object();
-};
-inline void from_json(const nlohmann::json& j, BattleSettings& settings) { settings.Stored = j; }
-inline void to_json(nlohmann::json& j, const BattleSettings& settings) { j = settings.Stored; }
-} // namespace QEL
-#endif
 
 namespace QEL {
 

@@ -38,6 +38,12 @@ public:
     [[nodiscard]] static ::QEL::GlobalSettings& GlobalSettings();
     [[nodiscard]] static ::QEL::PatchrunCustomGlobalSettings& PatchrunCustomGlobalSettings();
     [[nodiscard]] static ::QEL::BattleSettings& BattleSettings();
+    /// The battle record's debug switch.
+    [[nodiscard]] static bool IsBattleDebug() { return BattleSettings().IsDebug; }
+    /// The battle record's reflection switch.
+    [[nodiscard]] static bool IsBattleReflect() { return BattleSettings().IsReflect; }
+    /// The battle logic's time step: the stored raw value as a fixed-point number, unscaled.
+    [[nodiscard]] static QELFix64 GetBattleLogicDeltaTime() { return BattleSettings().GetLogicDeltaTime(); }
 
     /// A built-in data asset of class T (created through its registered class), or null when there is
     /// none or it is of another class.

@@ -192,11 +192,10 @@ TEST_F(SettingsUtilsTests, ShippedAssetLoadsCompletely)
     EXPECT_FALSE(SettingsUtils::GetUpdateDataUrl().empty());
     EXPECT_EQ(SettingsUtils::GetServerIpAndPort(""), "127.0.0.1:7000");
     EXPECT_EQ(SettingsUtils::PatchrunCustomGlobalSettings().HotUpdateAssemblies.size(), 4u);
-#if __has_include("GameSettings/BattleSettings.h")
     EXPECT_EQ(SettingsUtils::BattleSettings().LogicDeltaTime, 429496736);
-#else
-    EXPECT_EQ(SettingsUtils::BattleSettings().Stored.at("LogicDeltaTime"), 429496736);
-#endif
+    EXPECT_FALSE(SettingsUtils::IsBattleDebug());
+    EXPECT_TRUE(SettingsUtils::IsBattleReflect());
+    EXPECT_EQ(SettingsUtils::GetBattleLogicDeltaTime().RawValue(), 429496736);
 }
 
 TEST_F(SettingsUtilsTests, UpdateDataDocumentReadsEnumerationsAsIntegers)

@@ -18,11 +18,8 @@
 #include "GameFramework/Utility/DefaultTextHelper.h"
 #include "GameFramework/Utility/UtilityText.h"
 
-#if __has_include("GameFramework/Exception/GameFrameworkException.h")
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "Tests/Support/Expect.h"
-#define TEXT_TESTS_HAVE_GFE 1
-#endif
 
 using QEL::Utility::Text;
 using namespace std::chrono_literals;
@@ -252,11 +249,7 @@ TEST_P(TextFormatTest, NullFormatThrowsBeforeTouchingArguments)
 {
     const char* nullFormat = nullptr;
     const auto expectInvalid = [](const std::function<void()>& call) {
-#ifdef TEXT_TESTS_HAVE_GFE
         ExpectThrowMessage<QEL::GameFrameworkException>(call, "Format is invalid.");
-#else
-        ExpectThrowMessage<Corvel::Exception>(call, "Format is invalid.");
-#endif
     };
     expectInvalid([&] { (void)Text::Format(nullFormat, 1); });
     expectInvalid([&] { (void)Text::Format(nullptr, Throwing{}); });
