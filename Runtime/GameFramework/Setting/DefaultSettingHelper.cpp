@@ -1,11 +1,10 @@
 #include "GameFramework/Setting/DefaultSettingHelper.h"
 
-#include <algorithm>
-
 #include "Engine/Storage/File.h"
 #include "Engine/Storage/MemoryStream.h"
 #include "Engine/Storage/Storage.h"
 #include "GameFramework/Utility/UtilityJson.h"
+#include "GameFramework/Utility/UtilityPath.h"
 
 CORVEL_TYPE(QEL::DefaultSettingHelper, "QEL.DefaultSettingHelper", QEL::SettingHelperBase)
 
@@ -13,20 +12,18 @@ namespace QEL {
 
 namespace {
 
-// The folder joined with the file name, with "/" as the only separator.
-std::string RegularPath(std::string folder, const char* fileName)
+// The persistent data folder joined with the file name.
+std::string JoinedPath(std::string folder, const char* fileName)
 {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder.push_back('/');
-    folder += fileName;
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    return folder;
+    return folder + fileName;
 }
 
 } // namespace
 
 DefaultSettingHelper::DefaultSettingHelper()
-    : m_FilePath(RegularPath(Corvel::Storage::GetPersistentDataPath(), SettingFileName)),
+    : m_FilePath(Utility::Path::GetRegularPath(JoinedPath(Corvel::Storage::GetPersistentDataPath(), SettingFileName))),
       m_Settings(std::make_unique<DefaultSetting>()),
       m_Serializer(std::make_unique<DefaultSettingSerializer>())
 {
