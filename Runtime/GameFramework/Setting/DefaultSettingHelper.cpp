@@ -169,26 +169,4 @@ void DefaultSettingHelper::SetString(const std::string& settingName, const std::
     m_Settings->SetString(settingName, value);
 }
 
-std::shared_ptr<Corvel::Object> DefaultSettingHelper::GetObject(const Corvel::Type* objectType,
-                                                                const std::string& settingName) const
-{
-    // A missing setting converts no text (an empty one).
-    return Utility::Json::ToObject(objectType, GetString(settingName).value_or(std::string()));
-}
-
-std::shared_ptr<Corvel::Object> DefaultSettingHelper::GetObject(const Corvel::Type* objectType,
-                                                                const std::string& settingName,
-                                                                std::shared_ptr<Corvel::Object> defaultObj) const
-{
-    const std::optional<std::string> json = GetString(settingName, std::nullopt);
-    if (!json)
-        return defaultObj;
-    return Utility::Json::ToObject(objectType, *json);
-}
-
-void DefaultSettingHelper::SetObject(const std::string& settingName, const Corvel::Object& obj)
-{
-    SetString(settingName, Utility::Json::ToJson(obj));
-}
-
 } // namespace QEL

@@ -64,12 +64,6 @@ public:
 
     using SettingHelperBase::GetObject;
     using SettingHelperBase::SetObject;
-    [[nodiscard]] std::shared_ptr<Corvel::Object> GetObject(const Corvel::Type* objectType,
-                                                          const std::string& settingName) const override;
-    [[nodiscard]] std::shared_ptr<Corvel::Object> GetObject(const Corvel::Type* objectType,
-                                                          const std::string& settingName,
-                                                          std::shared_ptr<Corvel::Object> defaultObj) const override;
-    void SetObject(const std::string& settingName, const Corvel::Object& obj) override;
 
 private:
     bool SerializeDefaultSettingCallback(Corvel::Stream& stream, DefaultSetting* defaultSetting);

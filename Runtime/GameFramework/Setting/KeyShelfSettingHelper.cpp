@@ -100,25 +100,4 @@ void KeyShelfSettingHelper::SetString(const std::string& settingName, const std:
     Store::SetString(settingName, value.value_or(std::string()));
 }
 
-std::shared_ptr<Corvel::Object> KeyShelfSettingHelper::GetObject(const Corvel::Type* objectType,
-                                                                 const std::string& settingName) const
-{
-    return Utility::Json::ToObject(objectType, GetString(settingName).value_or(std::string()));
-}
-
-std::shared_ptr<Corvel::Object> KeyShelfSettingHelper::GetObject(const Corvel::Type* objectType,
-                                                                 const std::string& settingName,
-                                                                 std::shared_ptr<Corvel::Object> defaultObj) const
-{
-    const std::optional<std::string> json = GetString(settingName, std::nullopt);
-    if (!json)
-        return defaultObj;
-    return Utility::Json::ToObject(objectType, *json);
-}
-
-void KeyShelfSettingHelper::SetObject(const std::string& settingName, const Corvel::Object& obj)
-{
-    SetString(settingName, Utility::Json::ToJson(obj));
-}
-
 } // namespace QEL
