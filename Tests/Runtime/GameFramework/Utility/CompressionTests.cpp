@@ -18,6 +18,7 @@
 #include "GameFramework/Utility/UtilityVerifier.h"
 #include "Utility/DefaultCompressionHelper.h"
 #include "Tests/Support/Expect.h"
+#include "Tests/Support/FailingStream.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using QEL::Utility::Compression;
@@ -50,33 +51,7 @@ public:
     bool Decompress(Corvel::Stream*, Corvel::Stream*) override { return false; }
 };
 
-// A stream whose reads fail after `okReads` reads.
-class FailingStream : public Corvel::Stream
-{
-public:
-    explicit FailingStream(int okReads) : m_OkReads(okReads) {}
-    bool CanRead() const noexcept override { return true; }
-    bool CanWrite() const noexcept override { return false; }
-    bool CanSeek() const noexcept override { return false; }
-    using Corvel::Stream::Read;
-    std::size_t Read(std::span<std::uint8_t> buffer) override
-    {
-        if (m_OkReads-- <= 0)
-            throw Corvel::IOException("read failed");
-        std::fill(buffer.begin(), buffer.end(), 0x33);
-        return buffer.size();
-    }
-    void Write(std::span<const std::uint8_t>) override { throw Corvel::NotSupportedException("write"); }
-    std::int64_t Seek(std::int64_t, Corvel::SeekOrigin) override { throw Corvel::NotSupportedException("seek"); }
-    std::int64_t Length() const override { return 1 << 20; }
-    void SetLength(std::int64_t) override {}
-    std::int64_t Position() const override { return 0; }
-    void Flush() override {}
-    void Close() override {}
-
-private:
-    int m_OkReads;
-};
+using QELTest::FailingStream;
 
 class CompressionTests : public ::testing::Test
 {
@@ -185,7 +160,7 @@ TEST_F(CompressionTests, BadDataGivesNoBytes)
                                       }()};
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(Compression::Decompress(cases[i])) << i;
-    FailingStream failing(2);
+    FailingStream failing(2, 0x33);
     Corvel::MemoryStream sink;
     EXPECT_FALSE(Compression::Compress(&failing, &sink));
 }

@@ -9,6 +9,7 @@
 #include "Engine/Storage/MemoryStream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Utility/UtilityVerifier.h"
+#include "Tests/Support/FailingStream.h"
 
 using QEL::Utility::Verifier;
 
@@ -104,33 +105,7 @@ TEST(VerifierTests, ArgumentFaults)
 
 namespace {
 
-// A stream whose reads fail after `okReads` reads.
-class FailingStream : public Corvel::Stream
-{
-public:
-    explicit FailingStream(int okReads) : m_OkReads(okReads) {}
-    bool CanRead() const noexcept override { return true; }
-    bool CanWrite() const noexcept override { return false; }
-    bool CanSeek() const noexcept override { return false; }
-    using Corvel::Stream::Read;
-    std::size_t Read(std::span<std::uint8_t> buffer) override
-    {
-        if (m_OkReads-- <= 0)
-            throw Corvel::IOException("read failed");
-        std::fill(buffer.begin(), buffer.end(), 0x5A);
-        return buffer.size();
-    }
-    void Write(std::span<const std::uint8_t>) override {}
-    std::int64_t Seek(std::int64_t, Corvel::SeekOrigin) override { return 0; }
-    std::int64_t Length() const override { return 1 << 20; }
-    void SetLength(std::int64_t) override {}
-    std::int64_t Position() const override { return 0; }
-    void Flush() override {}
-    void Close() override {}
-
-private:
-    int m_OkReads;
-};
+using QELTest::FailingStream;
 
 } // namespace
 
