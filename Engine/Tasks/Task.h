@@ -13,7 +13,9 @@
 ///
 /// g++ 12 miscompiles a coroutine with `co_await` inside the condition of `if` or `while` (the frame
 /// resumes at the wrong point or crashes). In tasks and routines, await into a local first:
-/// `bool done = co_await x; if (done) ...`.
+/// `bool done = co_await x; if (done) ...`. It can also end the life of a temporary (a lambda and what
+/// it captures) built inside the `co_await` expression before the coroutine resumes: build such
+/// objects in a local first, then await.
 
 #include <coroutine>
 #include <exception>
