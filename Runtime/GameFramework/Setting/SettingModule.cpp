@@ -47,11 +47,19 @@ void SettingModule::OnBegin()
 
 void SettingModule::OnTeardown()
 {
-    Save();
     // The helper component goes with this module's object: the store must not reach it afterwards
-    // (the framework shutdown's second save would otherwise touch a removed component).
-    if (auto manager = std::dynamic_pointer_cast<SettingManager>(m_SettingManager))
-        manager->DetachSettingHelper(m_SettingHelper.Get());
+    // (the framework shutdown's second save would otherwise touch a removed component), also when
+    // this save fails.
+    struct Detach
+    {
+        SettingModule& Module;
+        ~Detach()
+        {
+            if (auto manager = std::dynamic_pointer_cast<SettingManager>(Module.m_SettingManager))
+                manager->DetachSettingHelper(Module.m_SettingHelper.Get());
+        }
+    } detach{*this};
+    Save();
 }
 
 } // namespace QEL

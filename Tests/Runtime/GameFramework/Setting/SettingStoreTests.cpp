@@ -52,6 +52,13 @@ public:
     }
 };
 
+/// A helper whose save always fails.
+class ThrowingSaveHelper : public QEL::KeyShelfSettingHelper
+{
+public:
+    bool Save() override { throw QEL::GameFrameworkException("disk refused"); }
+};
+
 } // namespace QELTest
 
 CORVEL_TYPE_FIELDS(QELTest::StoreProbe, "QELTest.StoreProbe", Corvel::Object)
@@ -59,6 +66,7 @@ CORVEL_TYPE_FIELDS(QELTest::StoreProbe, "QELTest.StoreProbe", Corvel::Object)
     fields.Add("Volume", &QELTest::StoreProbe::Volume);
 }
 CORVEL_TYPE(QELTest::RecordingSettingHelper, "QELTest.RecordingSettingHelper", QEL::KeyShelfSettingHelper)
+CORVEL_TYPE(QELTest::ThrowingSaveHelper, "QELTest.ThrowingSaveHelper", QEL::KeyShelfSettingHelper)
 
 namespace QELTest {
 namespace {
@@ -129,6 +137,9 @@ TEST_F(SettingStoreTest, ChecksHelperThenTypeThenNameBeforeReachingTheHelper)
         EXPECT_EQ(ErrorOf(call), "Setting name is invalid.");
     EXPECT_EQ(ErrorOf(nullType), "Object type is invalid.");
     EXPECT_EQ(ErrorOf(nullTypeDefault), "Object type is invalid.");
+    // The type is checked before the name.
+    EXPECT_EQ(ErrorOf([&] { (void)m.GetObject(nullptr, ""); }), "Object type is invalid.");
+    EXPECT_EQ(ErrorOf([&] { (void)m.GetObject(nullptr, "", nullptr); }), "Object type is invalid.");
     EXPECT_TRUE(helper->Calls.empty());
 
     // Valid calls go through unchanged, results included.
@@ -254,6 +265,22 @@ TEST_F(SettingStoreTest, RemovedModuleLeavesTheStoreWithoutItsHelper)
     // The framework shutdown's save must not reach the removed helper component.
     EXPECT_NO_THROW(QEL::GameFrameworkModuleSystem::Shutdown());
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SettingStoreTest, HelperIsDetachedEvenWhenTheRemovalSaveFails)
+{
+    auto* go = Corvel::GameObject::Create("Setting");
+    go->SetActive(false);
+    auto* module = go->AddComponent<QEL::SettingModule>();
+    module->SetSettingHelperTypeName("QELTest.ThrowingSaveHelper");
+    go->SetActive(true);
+    ASSERT_NE(module->GetSettingHelper(), nullptr);
+    Corvel::Destroy(go);
+    Corvel::Application::RunFrames(2); // removed (its save fails and is logged), memory reclaimed
+    EXPECT_EQ(ErrorOf([&] { (void)m_Manager->Count(); }), "Setting helper is invalid.");
+    EXPECT_NO_THROW(QEL::GameFrameworkModuleSystem::Shutdown());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("disk refused"), std::string::npos) << Errors()[0];
 }
 
 TEST_F(SettingStoreTest, FacadeReferencesTheServiceModules)
