@@ -56,7 +56,9 @@ Corvel::Routine ProcedureModule::StartProcedures()
     if (m_EntranceProcedure == nullptr)
         co_return;
     m_ProcedureManager->Initialize(GameFrameworkModuleSystem::GetModule<IFsmManager>(), procedures);
-    co_await Corvel::EndOfFrame();
+    // The awaiter lives in a local: a temporary inside the co_await expression may end early (g++ 12).
+    auto endOfFrame = Corvel::EndOfFrame();
+    co_await endOfFrame;
     m_ProcedureManager->StartProcedure(m_EntranceProcedure->GetType());
 }
 
