@@ -81,7 +81,8 @@ bool FsmManager::DestroyFsm(FsmBase* fsm)
 
 void FsmManager::AddFsm(const TypeNamePair& key, FsmBase* fsm)
 {
-    m_Fsms.emplace(key, fsm);
+    if (!m_Fsms.emplace(key, fsm).second)
+        throw GameFrameworkException(Utility::Text::Format("Already exist FSM '{0}'.", key.ToString()));
     m_Order.emplace_back(key, fsm);
 }
 

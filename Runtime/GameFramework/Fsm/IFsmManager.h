@@ -2,6 +2,7 @@
 /// The state-machine manager's interface: machines registered under (owner class, name); the forms
 /// without a name use the empty name.
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -69,7 +70,13 @@ public:
         if (HasFsm(key.Type(), key.Name()))
             throw GameFrameworkException(Utility::Text::Format("Already exist FSM '{0}'.", key.ToString()));
         Fsm<T>* fsm = Fsm<T>::Create(name, owner, states);
-        AddFsm(key, fsm);
+        try {
+            AddFsm(key, fsm);
+        } catch (...) {
+            // A state's OnInit registered the key meanwhile: this machine stays unregistered.
+            internal::AbandonFsm(std::unique_ptr<FsmBase>(fsm));
+            throw;
+        }
         return fsm;
     }
 
@@ -97,6 +104,7 @@ public:
     virtual bool DestroyFsm(FsmBase* fsm) = 0;
 
 protected:
+    /// Registers a new machine; a key registered already throws "Already exist FSM '{0}'.".
     virtual void AddFsm(const TypeNamePair& key, FsmBase* fsm) = 0;
 };
 

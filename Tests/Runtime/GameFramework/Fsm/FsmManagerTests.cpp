@@ -148,6 +148,40 @@ TEST_F(FsmManagerTest, ThrowingShutdownHookStillRecyclesEveryMachine)
     EXPECT_EQ(m_Manager->Count(), 0);
 }
 
+// A state's OnInit that creates a machine under the same key leaves one registered machine.
+class ReentrantInit : public Recording
+{
+public:
+    ReentrantInit() : Recording("R") {}
+    std::function<void()> Action;
+
+protected:
+    void OnInit(Fsm& fsm) override
+    {
+        Recording::OnInit(fsm);
+        if (auto action = std::exchange(Action, {}))
+            action();
+    }
+};
+
+TEST_F(FsmManagerTest, KeyRegisteredDuringCreationFailsTheOuterCreate)
+{
+    auto reentrant = std::make_shared<ReentrantInit>();
+    QEL::IFsm<Owner>* inner = nullptr;
+    reentrant->Action = [&] { inner = m_Manager->CreateFsm<Owner>("k", &m_Owner, {std::make_shared<StateA>()}); };
+    try {
+        (void)m_Manager->CreateFsm<Owner>("k", &m_Owner, {reentrant});
+        ADD_FAILURE();
+    } catch (const QEL::GameFrameworkException& e) {
+        EXPECT_STREQ(e.what(), "Already exist FSM 'QELTest.Owner.k'.");
+    }
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(m_Manager->Count(), 1);
+    EXPECT_EQ(m_Manager->GetAllFsms(), (std::vector<QEL::FsmBase*>{dynamic_cast<QEL::FsmBase*>(inner)}));
+    EXPECT_TRUE(m_Manager->DestroyFsm<Owner>("k"));
+    EXPECT_EQ(m_Manager->Count(), 0);
+}
+
 TEST_F(FsmManagerTest, ModuleForwardsAndFindsNoProcedureMachine)
 {
     auto* module = Corvel::GameObject::Create("Fsm")->AddComponent<QEL::FsmModule>();
