@@ -22,7 +22,7 @@ inline std::vector<std::string>& Events()
     return events;
 }
 
-/// Completes the waits on it when the test opens it: `co_await gate.Wait()`.
+/// Completes the waits on it when the test opens it: `auto wait = gate.Wait(); co_await wait;`.
 struct Gate
 {
     std::coroutine_handle<> Waiting;
@@ -72,7 +72,8 @@ protected:
             OnEnterAction(fsm);
         if (EnterGate) {
             std::shared_ptr<Gate> gate = EnterGate;
-            co_await gate->Wait();
+            auto wait = gate->Wait(); // awaited through a local (see Task.h)
+            co_await wait;
             Events().push_back(Tag + ".entered");
         }
         if (ThrowAfterGate)
