@@ -38,6 +38,7 @@ public:
 
 protected:
     friend class FsmManager;
+    friend class ProcedureManager;
 
     void SetName(std::string name) { m_Name = std::move(name); }
 

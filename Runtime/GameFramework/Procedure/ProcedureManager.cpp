@@ -27,7 +27,10 @@ void ProcedureManager::Initialize(std::shared_ptr<IFsmManager> fsmManager, const
         throw GameFrameworkException("FSM manager is invalid.");
     m_FsmManager = std::move(fsmManager);
     IFsm<IProcedureManager>::StateList states(procedures.begin(), procedures.end());
+    m_ProcedureFsmReference.reset();
     m_ProcedureFsm = m_FsmManager->CreateFsm<IProcedureManager>(this, states);
+    if (auto* machine = dynamic_cast<FsmBase*>(m_ProcedureFsm))
+        m_ProcedureFsmReference.emplace(*machine);
 }
 
 void ProcedureManager::StartProcedure(const Corvel::Type* procedureType)
@@ -74,6 +77,7 @@ void ProcedureManager::Shutdown()
         IFsm<IProcedureManager>* fsm = std::exchange(m_ProcedureFsm, nullptr);
         m_FsmManager->DestroyFsm<IProcedureManager>(fsm);
     }
+    m_ProcedureFsmReference.reset();
     m_FsmManager.reset();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <optional>
 /// The procedure manager (priority -2): owns the procedure machine, which the state-machine manager
 /// ticks like any other, so a procedure's `OnUpdate` runs in that manager's tick.
 
@@ -41,6 +43,9 @@ private:
 
     std::shared_ptr<IFsmManager> m_FsmManager;
     IFsm<IProcedureManager>* m_ProcedureFsm = nullptr;
+    // Keeps the machine out of the memory pool while this manager can still reach it, so that a
+    // machine destroyed through the state-machine manager is never deleted under it.
+    std::optional<FsmBase::Reference> m_ProcedureFsmReference;
 };
 
 } // namespace QEL

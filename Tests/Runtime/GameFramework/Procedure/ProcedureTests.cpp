@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "GameFramework/MemoryPool/MemoryPool.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -241,6 +243,13 @@ TEST_F(ProcedureTest, ManagerChecks)
     EXPECT_TRUE(fsmManager->HasFsm<QEL::IProcedureManager>());
     manager->StartProcedure<ProcNext>();
     expectError([&] { next->ChangeProcedure<ProcLaunch>({}); }, "FSM is invalid.");
+
+    // The machine destroyed behind the manager's back, then the pool emptied: the manager's queries
+    // still reach a live (cleared) machine, never freed memory.
+    EXPECT_TRUE(fsmManager->DestroyFsm<QEL::IProcedureManager>());
+    QEL::MemoryPool::ClearAll();
+    EXPECT_EQ(manager->CurrentProcedure(), nullptr);
+    EXPECT_FALSE(manager->HasProcedure(Corvel::TypeOf<ProcLaunch>()));
 }
 
 } // namespace
