@@ -156,7 +156,10 @@ struct PumpedRequest
     ::Corvel::CancellationTokenSource timeoutSource(static_cast<double>(timeout));
     Request request(url);
     const PumpedRequest pumped{&request};
-    const bool completed = co_await ::Corvel::SuppressCancellation(::Corvel::WaitFor(pumped, timeoutSource.Token()));
+    // The wait is built in a local and awaited by name: g++ 12 may end temporaries made inside a
+    // `co_await` expression before the coroutine resumes.
+    auto wait = ::Corvel::SuppressCancellation(::Corvel::WaitFor(pumped, timeoutSource.Token()));
+    const bool completed = co_await wait;
     if (!completed) {
         request.Abort();
         co_return std::string();
