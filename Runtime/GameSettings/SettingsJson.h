@@ -1,10 +1,12 @@
 #pragma once
 /// Reading and writing the stored form of the settings records: a key that is absent (or null) keeps
-/// the field as it is.
+/// the field as it is; numbers and enumerations must be integers within their field's range.
 
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "Engine/Core/Type.h"
 
 namespace QEL::SettingsJson {
 
@@ -22,7 +24,7 @@ void Read(const nlohmann::json& j, std::string_view key, T& field)
     RequireObject(j);
     const auto it = j.find(key);
     if (it != j.end() && !it->is_null())
-        it->get_to(field);
+        ::Corvel::internal::ReadField(*it, field); // range-checked; a plain cast of 1e20 to int is undefined
 }
 
 template <class T>

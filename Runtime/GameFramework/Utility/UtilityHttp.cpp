@@ -20,10 +20,19 @@ void InitCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The address without query or fragment, for messages (they may carry tokens).
+// The address without credentials, query or fragment, for messages (they may carry tokens).
 std::string Shown(const std::string& url)
 {
-    return url.substr(0, url.find_first_of("?#"));
+    std::string shown = url.substr(0, url.find_first_of("?#"));
+    const std::size_t scheme = shown.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t host = scheme + 3;
+        const std::size_t end = shown.find('/', host);
+        const std::size_t at = shown.substr(host, end == std::string::npos ? end : end - host).rfind('@');
+        if (at != std::string::npos)
+            shown.erase(host, at + 1);
+    }
+    return shown;
 }
 
 // One transfer on its own multi handle; `Pump` advances it without blocking.
@@ -156,7 +165,10 @@ struct PumpedRequest
     ::Corvel::CancellationTokenSource timeoutSource(static_cast<double>(timeout));
     Request request(url);
     const PumpedRequest pumped{&request};
-    const bool completed = co_await ::Corvel::SuppressCancellation(::Corvel::WaitFor(pumped, timeoutSource.Token()));
+    // The wait is built in a local and awaited by name: g++ 12 may end temporaries made inside a
+    // `co_await` expression before the coroutine resumes.
+    auto wait = ::Corvel::SuppressCancellation(::Corvel::WaitFor(pumped, timeoutSource.Token()));
+    const bool completed = co_await wait;
     if (!completed) {
         request.Abort();
         co_return std::string();

@@ -176,11 +176,22 @@ TEST_F(SettingsUtilsTests, MissingOrMalformedAssetIsAnError)
     EXPECT_THROW((void)SettingsUtils::GetAppStage(), GameFrameworkException);
     EXPECT_THROW((void)SettingsUtils::BattleSettings(), GameFrameworkException);
 
-    empty.WriteFile("QELGlobalSettings.asset.json",
-                    R"({"class":"QEL.QELSettings","fields":{"m_GlobalSettings":{"游戏版本":"Debug"}}})");
-    EXPECT_THROW((void)SettingsUtils::GlobalSettings(), Corvel::FormatException);
-    empty.WriteFile("QELGlobalSettings.asset.json", R"({"class":"QEL.QELSettings","fields":{"m_GlobalSettings":[]}})");
-    EXPECT_THROW((void)SettingsUtils::GlobalSettings(), Corvel::FormatException);
+    // Values that do not fit their field, numbers beyond an int's range among them.
+    const char* badRecords[] = {
+        R"({"游戏版本":"Debug"})",
+        R"([])",
+        R"({"游戏版本":1e20})",
+        R"({"游戏版本":4.5})",
+        R"({"服务器列表":[{"ServerName":"a","CurrentServer":"b","Address":[{"ServerName":"b","Port":1e20}]}]})",
+        R"({"服务器列表":[{"ServerName":"a","CurrentServer":"b","Address":[{"ServerName":"b","Port":4294967296}]}]})",
+    };
+    for (const char* record : badRecords) {
+        SCOPED_TRACE(record);
+        Corvel::Resources::SetRoot(empty.Path()); // unloads the previous attempt
+        empty.WriteFile("QELGlobalSettings.asset.json",
+                        std::string(R"({"class":"QEL.QELSettings","fields":{"m_GlobalSettings":)") + record + "}}");
+        EXPECT_THROW((void)SettingsUtils::GlobalSettings(), Corvel::FormatException);
+    }
 }
 
 TEST_F(SettingsUtilsTests, ShippedAssetLoadsCompletely)

@@ -171,6 +171,7 @@ TEST_F(HttpTests, FailuresEndTheTaskWithAWebRequestError)
         {"file:///etc/hostname", 0},           // other schemes are refused
         {"ftp://127.0.0.1/x", 0},
         {"http://127.0.0.1:1/closed", 0}, // nothing listens
+        {"http://user:secret@" + m_Server.Url("/missing").substr(7), 404}, // credentials are not shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Url);
