@@ -1,10 +1,9 @@
 #pragma once
-
-#include <optional>
 /// The procedure manager (priority -2): owns the procedure machine, which the state-machine manager
 /// ticks like any other, so a procedure's `OnUpdate` runs in that manager's tick.
 
 #include <memory>
+#include <optional>
 
 #include "GameFramework/Fsm/IFsmManager.h"
 #include "GameFramework/GameFrameworkModule.h"
