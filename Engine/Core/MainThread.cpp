@@ -14,7 +14,8 @@ struct State
     std::vector<std::function<void()>> Queue;
     std::vector<std::function<void()>> Running;
     std::atomic<bool> Bound{false};
-    std::thread::id Id;
+    // Read on every wait and log call: kept lock-free.
+    std::atomic<std::thread::id> Id{};
 };
 
 State& S()
@@ -28,8 +29,7 @@ State& S()
 void MainThread::Bind()
 {
     State& s = S();
-    std::lock_guard lock(s.Mutex);
-    s.Id = std::this_thread::get_id();
+    s.Id.store(std::this_thread::get_id(), std::memory_order_relaxed);
     s.Bound.store(true, std::memory_order_release);
 }
 
@@ -38,8 +38,7 @@ bool MainThread::IsCurrent()
     State& s = S();
     if (!s.Bound.load(std::memory_order_acquire))
         return true;
-    std::lock_guard lock(s.Mutex);
-    return s.Id == std::this_thread::get_id();
+    return s.Id.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void MainThread::Post(std::function<void()> work)
