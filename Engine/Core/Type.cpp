@@ -64,11 +64,17 @@ void SplitName(const std::string& fullName, std::string& ns, std::string& shortN
     }
 }
 
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+
 struct Registry
 {
     std::shared_mutex Mutex;
     std::unordered_map<std::type_index, std::unique_ptr<Type>> ByCppType;
-    std::unordered_map<std::string, const Type*> ByName;
+    std::unordered_map<std::string, const Type*, NameHash, std::equal_to<>> ByName;
     std::vector<const Type*> Order;
     std::vector<std::string> Errors;
 };
@@ -98,7 +104,7 @@ const Type* Type::Find(std::string_view fullName)
 {
     Registry& r = TheRegistry();
     std::shared_lock lock(r.Mutex);
-    auto it = r.ByName.find(std::string(fullName));
+    auto it = r.ByName.find(fullName);
     return it == r.ByName.end() ? nullptr : it->second;
 }
 
