@@ -18,6 +18,7 @@ class Component : public EngineObject
 {
 public:
     Component() = default;
+    ~Component() override;
 
     /// The scene object this component is attached to.
     [[nodiscard]] GameObject* gameObject() const noexcept { return m_GameObject; }

@@ -27,7 +27,8 @@ public:
 
     /// A new active root object in the scene. Its transform is its first component.
     static GameObject* Create(std::string name = "New Game Object");
-    /// A new active object in the scene under `parent` (null: a root).
+    /// A new active object in the scene under `parent` (null: a root). Throws `ArgumentException` when
+    /// the parent is no live scene object or is being destroyed.
     static GameObject* Create(std::string name, Transform* parent);
     /// The first active scene object of this name, or, for a name with "/", at that path from a root
     /// ("UIRoot/UICanvas"); null when none.
@@ -122,6 +123,7 @@ private:
     friend class Transform;
     friend struct internal::World;
     friend struct internal::SceneBuilder;
+    friend class internal::ObjectList;
 
     GameObject(std::string name, bool inScene);
     Component* Attach(std::unique_ptr<Component> component);
@@ -129,6 +131,7 @@ private:
     std::string m_Name;
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;
+    std::size_t m_Place = 0; // position in the parent's (or the scene's) object list
     int m_Layer = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
@@ -144,7 +147,8 @@ T* Component::GetComponent() const
     return m_GameObject ? m_GameObject->GetComponent<T>() : nullptr;
 }
 
-/// Removes an object (with its subtree) or a component at the end of the frame. Null does nothing.
+/// Removes an object (with its subtree) or a component at the end of the frame. Null does nothing; a
+/// component attached to no object is logged as an error and left alone.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 /// Removes at once: OnDisabled and OnTeardown run now and handles read null on return.
@@ -156,7 +160,8 @@ void DontDestroyOnLoad(GameObject* object);
 /// A deep copy of an object (a template or a live one) into the scene, under `parent` (null: a root).
 /// Component values are copied through their registered field codecs; a component class that cannot be
 /// created by the registry makes the copy fail with `NotSupportedException` and nothing is added.
-/// Returns null for a null original. The copy keeps the original's names.
+/// Returns null for a null original. The copy keeps the original's names. Throws `ArgumentException`
+/// when the parent is no live scene object or is being destroyed.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 /// Copies the component's object and returns the copy's matching component.
 template <class T>

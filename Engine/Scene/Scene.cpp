@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "Engine/Console/Console.h"
@@ -23,7 +24,7 @@ struct State
     std::vector<HandleSlot> Slots;
     std::uint32_t FreeHead = 0;
     int NextInstanceId = 0;
-    std::vector<std::unique_ptr<GameObject>> Roots;
+    ObjectList Roots;
     std::vector<Component*> List; // scene order; [0] unused; null for removed
     std::size_t ListHoles = 0;
     std::vector<Ref<GameObject>> PendingObjects, ProcessingObjects;
@@ -58,6 +59,11 @@ void CollectSubtree(GameObject* root, std::vector<GameObject*>& out)
     Transform* t = root->transform();
     for (int i = 0; i < t->childCount(); ++i)
         CollectSubtree(t->GetChild(i)->gameObject(), out);
+}
+
+void LogNotAttached(const Component* c)
+{
+    Console::LogError("Can't destroy '" + c->GetType()->FullName() + "': it is not attached to a scene object.");
 }
 
 void CollectFields(const Type* type, std::vector<const FieldCodec*>& out)
@@ -104,6 +110,8 @@ void Handles::Release(std::uint32_t slot) noexcept
     State& s = S();
     HandleSlot& h = s.Slots[slot];
     h.Object = nullptr;
+    if (h.Generation == std::numeric_limits<std::uint32_t>::max())
+        return; // every generation used: the slot is retired, so that no old handle can match again
     ++h.Generation;
     h.NextFree = s.FreeHead;
     s.FreeHead = slot;
@@ -294,20 +302,11 @@ namespace {
 
 std::unique_ptr<GameObject> TakeOut(GameObject* go)
 {
-    std::vector<std::unique_ptr<GameObject>>* container = nullptr;
     Transform* parent = go->transform()->GetParent();
-    if (parent)
-        container = &World::ChildrenOf(parent);
-    else
-        container = &S().Roots;
-    for (auto it = container->begin(); it != container->end(); ++it)
-        if (it->get() == go) {
-            std::unique_ptr<GameObject> owned = std::move(*it);
-            container->erase(it);
-            World::SetParentPointer(go, nullptr);
-            return owned;
-        }
-    return nullptr;
+    std::unique_ptr<GameObject> owned = (parent ? World::ChildrenOf(parent) : S().Roots).Take(go);
+    if (owned)
+        World::SetParentPointer(go, nullptr);
+    return owned;
 }
 
 void Compact()
@@ -377,7 +376,11 @@ void World::RemoveNow(Component* c)
     if (!c || c->IsDestroyed() || c->m_Removing)
         return;
     GameObject* go = c->m_GameObject;
-    if (go && go->m_Removing)
+    if (!go) {
+        LogNotAttached(c);
+        return;
+    }
+    if (go->m_Removing)
         return; // its object's removal takes care of it
     if (c == go->m_Transform) {
         Console::LogError("Can't destroy the Transform of '" + go->m_Name + "'; destroy the object instead.");
@@ -427,7 +430,7 @@ void World::ProcessDestroyed()
 void World::DestroySceneRoots()
 {
     std::vector<Ref<GameObject>> roots;
-    for (auto& r : S().Roots)
+    for (auto& r : S().Roots.View())
         if (!r->m_KeepOnLoad)
             roots.emplace_back(r.get());
     for (auto& r : roots)
@@ -440,15 +443,14 @@ void World::DestroyAll()
     // Teardown hooks may create objects; a few rounds catch those, then the rest goes without hooks.
     for (int round = 0; round < 8 && !s.Roots.empty(); ++round) {
         std::vector<Ref<GameObject>> roots;
-        for (auto& r : s.Roots)
+        for (auto& r : s.Roots.View())
             roots.emplace_back(r.get());
         for (auto& r : roots)
             RemoveNow(r.Get());
     }
     s.PendingObjects.clear();
     s.PendingComponents.clear();
-    std::vector<std::unique_ptr<GameObject>> rest;
-    rest.swap(s.Roots);
+    std::vector<std::unique_ptr<GameObject>> rest = s.Roots.TakeAll();
     std::vector<GameObject*> objects;
     for (auto& r : rest)
         CollectSubtree(r.get(), objects);
@@ -462,8 +464,12 @@ void World::DestroyAll()
 
 GameObject* World::AttachToScene(std::unique_ptr<GameObject> object, Transform* parent, bool activate)
 {
-    if (parent && (parent->IsDestroyed() || parent->m_Removing || !parent->m_GameObject->m_InScene))
+    if (parent && (parent->IsDestroyed() || !parent->m_GameObject->m_InScene))
         throw ArgumentException("The parent is not a live scene object.", "parent");
+    if (parent && parent->m_GameObject->m_Removing)
+        throw ArgumentException("Cannot attach '" + object->m_Name + "' under '" + parent->m_GameObject->m_Name +
+                                    "': that object is being destroyed.",
+                                "parent");
     std::vector<GameObject*> objects;
     CollectSubtree(object.get(), objects);
     State& s = S();
@@ -478,9 +484,9 @@ GameObject* World::AttachToScene(std::unique_ptr<GameObject> object, Transform* 
     GameObject* raw = object.get();
     if (parent) {
         raw->m_Transform->m_Parent = parent;
-        parent->m_Children.push_back(std::move(object));
+        parent->m_Children.PushBack(std::move(object));
     } else {
-        s.Roots.push_back(std::move(object));
+        s.Roots.PushBack(std::move(object));
     }
     if (activate)
         Activate(raw);
@@ -490,14 +496,14 @@ GameObject* World::AttachToScene(std::unique_ptr<GameObject> object, Transform* 
 std::vector<GameObject*> World::Roots()
 {
     std::vector<GameObject*> out;
-    for (auto& r : S().Roots)
+    for (auto& r : S().Roots.View())
         out.push_back(r.get());
     return out;
 }
 
 std::size_t World::ComponentSlots() { return S().List.size() - 1; }
 
-std::vector<std::unique_ptr<GameObject>>& World::ChildrenOf(Transform* t) { return t->m_Children; }
+ObjectList& World::ChildrenOf(Transform* t) { return t->m_Children; }
 void World::SetParentPointer(GameObject* go, Transform* parent) { go->m_Transform->m_Parent = parent; }
 void World::SetListIndex(Component* c, std::size_t index) { c->m_ListIndex = index; }
 void World::MarkPending(GameObject* go)
@@ -527,7 +533,7 @@ Component* SceneBuilder::AddComponentUnattached(GameObject* object, std::unique_
 void SceneBuilder::AddChild(GameObject* parent, std::unique_ptr<GameObject> child)
 {
     child->m_Transform->m_Parent = parent->m_Transform;
-    parent->m_Transform->m_Children.push_back(std::move(child));
+    parent->m_Transform->m_Children.PushBack(std::move(child));
 }
 
 namespace {
@@ -616,6 +622,9 @@ void EngineObject::ReleaseHandle() noexcept
 
 // ---- Component --------------------------------------------------------------------------------
 
+// A component reclaimed without its removal (which unlists it) must not stay in the scene's list.
+Component::~Component() { World::Unlist(this); }
+
 Transform* Component::transform() const noexcept { return m_GameObject ? m_GameObject->m_Transform : nullptr; }
 
 const std::string& Component::GetName() const
@@ -656,7 +665,7 @@ GameObject::~GameObject()
 {
     // Children first (they point at this transform), then the components.
     if (m_Transform)
-        m_Transform->m_Children.clear();
+        m_Transform->m_Children.Clear();
 }
 
 GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
@@ -668,7 +677,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent)
 
 GameObject* GameObject::Find(std::string_view name)
 {
-    auto& roots = S().Roots;
+    const auto& roots = S().Roots.View();
     if (name.find('/') != std::string_view::npos) {
         if (name.front() == '/')
             name.remove_prefix(1);
@@ -695,7 +704,7 @@ GameObject* GameObject::Find(std::string_view name)
             continue;
         if (g->m_Name == name)
             return g;
-        auto& children = g->m_Transform->m_Children;
+        const auto& children = g->m_Transform->m_Children.View();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(it->get());
     }
@@ -808,7 +817,7 @@ Transform* Transform::Find(std::string_view path) const
         const auto slash = path.find('/');
         const std::string_view segment = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (auto& child : t->m_Children)
+        for (auto& child : t->m_Children.View())
             if (!child->IsDestroyed() && child->m_Name == segment) {
                 next = child->m_Transform;
                 break;
@@ -835,10 +844,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     GameObject* go = m_GameObject;
     if (parent == m_Parent)
         return;
+    if (go->IsDestroyed() || go->m_Removing)
+        throw InvalidOperationException("Cannot move '" + go->m_Name + "': it " +
+                                        (go->IsDestroyed() ? "has been destroyed." : "is being destroyed."));
     if (parent && parent->IsChildOf(this))
         throw ArgumentException("Cannot parent '" + go->m_Name + "' under its own descendant.", "parent");
     if (parent && (parent->IsDestroyed() || parent->m_GameObject->m_InScene != go->m_InScene))
         throw ArgumentException("The parent belongs to another world or was destroyed.", "parent");
+    if (parent && parent->m_GameObject->m_Removing)
+        throw ArgumentException("Cannot move '" + go->m_Name + "' under '" + parent->m_GameObject->m_Name +
+                                    "': that object is being destroyed.",
+                                "parent");
     if (!go->m_InScene && (!parent || !m_Parent))
         throw ArgumentException("A template's root stays where it is.", "parent");
     const Vector3 position = GetPosition();
@@ -848,9 +864,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         return;
     if (parent) {
         m_Parent = parent;
-        parent->m_Children.push_back(std::move(owned));
+        parent->m_Children.PushBack(std::move(owned));
     } else {
-        S().Roots.push_back(std::move(owned));
+        S().Roots.PushBack(std::move(owned));
     }
     if (worldPositionStays) {
         SetPosition(position);
@@ -863,10 +879,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 int Transform::GetSiblingIndex() const
 {
     const auto& container = m_Parent ? m_Parent->m_Children : S().Roots;
-    for (std::size_t i = 0; i < container.size(); ++i)
-        if (container[i].get() == m_GameObject)
-            return static_cast<int>(i);
-    return 0;
+    const std::size_t index = container.IndexOf(m_GameObject);
+    return index == internal::ObjectList::npos ? 0 : static_cast<int>(index);
 }
 
 void Transform::SetSiblingIndex(int index)
@@ -874,16 +888,11 @@ void Transform::SetSiblingIndex(int index)
     if (!m_Parent && !m_GameObject->m_InScene)
         return;
     auto& container = m_Parent ? m_Parent->m_Children : S().Roots;
-    const int from = GetSiblingIndex();
-    if (container.empty() || container[static_cast<std::size_t>(from)].get() != m_GameObject)
+    const std::size_t from = container.IndexOf(m_GameObject);
+    if (from == internal::ObjectList::npos)
         return;
     const int last = static_cast<int>(container.size()) - 1;
-    const int to = std::clamp(index, 0, last);
-    auto first = container.begin();
-    if (to > from)
-        std::rotate(first + from, first + from + 1, first + to + 1);
-    else if (to < from)
-        std::rotate(first + to, first + from, first + from + 1);
+    container.Move(from, static_cast<std::size_t>(std::clamp(index, 0, last)));
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const noexcept
@@ -935,6 +944,10 @@ void Destroy(Component* component)
 {
     if (!component || component->IsDestroyed())
         return;
+    if (!component->gameObject()) {
+        internal::LogNotAttached(component);
+        return;
+    }
     World::MarkPending(component);
 }
 

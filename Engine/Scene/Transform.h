@@ -2,12 +2,11 @@
 /// The transform of a scene object: its place in the hierarchy (parent, ordered children) and its local
 /// position, rotation and scale. A transform owns its child objects.
 
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "Engine/Math/Vector.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ObjectList.h"
 
 namespace Corvel {
 
@@ -21,7 +20,8 @@ public:
     [[nodiscard]] Transform* GetParent() const noexcept { return m_Parent; }
     /// Moves this object under `parent` (null: to the scene's roots), as the last child. With
     /// `worldPositionStays` the world position and rotation are kept. Throws `ArgumentException` for a
-    /// parent inside this object's own subtree or in another world (template versus scene).
+    /// parent inside this object's own subtree, in another world (template versus scene) or being
+    /// destroyed, and `InvalidOperationException` when this object is destroyed or being destroyed.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     /// The topmost transform of this hierarchy.
     [[nodiscard]] Transform* GetRoot() noexcept;
@@ -64,7 +64,7 @@ private:
     friend struct internal::SceneBuilder;
 
     Transform* m_Parent = nullptr;
-    std::vector<std::unique_ptr<GameObject>> m_Children;
+    internal::ObjectList m_Children;
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale = Vector3::One();

@@ -58,7 +58,7 @@ struct World
     static void CallHook(Component* c, void (Component::*hook)());
     static void Enliven(GameObject* object, Component* c);
     static void Unlist(Component* c);
-    static std::vector<std::unique_ptr<GameObject>>& ChildrenOf(Transform* t);
+    static ObjectList& ChildrenOf(Transform* t);
     static void SetParentPointer(GameObject* object, Transform* parent);
     static void SetListIndex(Component* c, std::size_t index);
     static void MarkPending(GameObject* object);

@@ -21,7 +21,7 @@ public:
     std::string m_Tag;
     int m_Count = 0;
     std::vector<int> m_Values;
-    std::function<void(Recorder&)> onFrame, onBegin, onCreate, onTeardown, onLateFrame;
+    std::function<void(Recorder&)> onFrame, onBegin, onCreate, onDisabled, onTeardown, onLateFrame;
     bool m_LogFixed = true;
 
     void OnCreate() override { Note("OnCreate", onCreate); }
@@ -35,7 +35,7 @@ public:
     void OnFrame() override { Note("OnFrame", onFrame); }
     void OnLateFrame() override { Note("OnLateFrame", onLateFrame); }
     void OnDrawOverlay() override { Note("OnDrawOverlay"); }
-    void OnDisabled() override { Note("OnDisabled"); }
+    void OnDisabled() override { Note("OnDisabled", onDisabled); }
     void OnTeardown() override { Note("OnTeardown", onTeardown); }
     void OnQuit() override { Note("OnQuit"); }
     void OnPause(bool p) override { Note(p ? "OnPause(true)" : "OnPause(false)"); }
