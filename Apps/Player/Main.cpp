@@ -16,6 +16,7 @@
 
 #include "Engine/Console/Console.h"
 #include "Engine/Runtime/Application.h"
+#include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
 
 namespace {
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
     }
 
     Console::SetWriteToStdio(true);
+    // A headless frame is as long as asked, even beyond the clock's usual maximum.
+    if (headless && fixedDt > Time::GetMaximumDeltaTime())
+        Time::SetMaximumDeltaTime(fixedDt);
     SceneManager::SetBuildScenes({scene});
     SceneManager::LoadScene(0);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,8 @@ struct Settings
     bool Paused = false;
     bool Focused = true;
     std::string DataRoot;
+    std::string DataPath; // DataRoot made absolute; empty without one
+    std::string Version = CORVEL_APPLICATION_VERSION;
     int SleepTimeout = Screen::SystemSetting;
     float Dpi = 0.0f;
     int Width = 1280;
@@ -67,6 +70,19 @@ LowMemory& L()
 }
 
 bool g_Bound = false;
+
+/// `folder` absolute and normalised, without a trailing "/" (except for the file-system root).
+std::string AbsoluteFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        absolute = folder;
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
 
 void DeliverLowMemory()
 {
@@ -121,15 +137,21 @@ void Application::Internal::RunFrame(float deltaTime)
     }
     using internal::Hook;
     using internal::World;
-    Time::Internal::BeginFrame(deltaTime > 0.0f ? deltaTime : 0.0f);
+    // NaN and negative durations count as 0; a stall counts as the longest frame the clock allows.
+    Time::Internal::BeginFrame(deltaTime > 0.0f ? std::min(deltaTime, Time::GetMaximumDeltaTime()) : 0.0f);
     MainThread::RunPending();
     SceneManager::Internal::RunPendingLoad();
     World::RunBegin();
-    while (true) {
-        const double step = Time::GetFixedDeltaTime();
-        const double next = Time::GetFixedTime() + step;
+    for (int steps = 0;; ++steps) {
+        const double next = Time::GetFixedTime() + Time::GetFixedDeltaTime();
         if (next > Time::GetTime())
             break;
+        if (steps == Time::MaximumFixedStepsPerFrame) {
+            // Too far behind (or a step too small to advance the clock): drop the rest of the backlog
+            // rather than carry it into the next frames.
+            Time::Internal::SetFixedTime(Time::GetTime());
+            break;
+        }
         Time::Internal::SetFixedTime(next);
         World::RunPass(Hook::FixedStep);
     }
@@ -169,7 +191,6 @@ bool Application::RunUntil(const std::function<bool()>& predicate, int maxFrames
 int Application::Run()
 {
     using Clock = std::chrono::steady_clock;
-    constexpr float maximumDelta = 1.0f / 3.0f; // a long stall counts as one short frame
     auto last = Clock::now();
     bool first = true;
     while (!S().HasQuit) {
@@ -179,7 +200,7 @@ int Application::Run()
         float dt = first ? static_cast<float>(1.0 / fps) : std::chrono::duration<float>(start - last).count();
         first = false;
         last = start;
-        Internal::RunFrame(std::clamp(dt, 0.0f, maximumDelta));
+        Internal::RunFrame(dt); // a long stall counts as one frame of the maximum delta time
         std::this_thread::sleep_until(start + period);
     }
     return S().ExitCode;
@@ -215,8 +236,24 @@ void Application::SetDataRoot(std::string root)
 {
     if (!root.empty())
         Storage::SetDataRoot(root);
+    S().DataPath = root.empty() ? std::string() : AbsoluteFolder(root);
     S().DataRoot = std::move(root);
 }
+
+std::string Application::GetDataPath()
+{
+    if (!S().DataPath.empty())
+        return S().DataPath;
+    static const std::string installed = [] {
+        std::error_code error;
+        const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        return AbsoluteFolder(error ? std::filesystem::path(".") : executable.parent_path());
+    }();
+    return installed;
+}
+
+const std::string& Application::GetVersion() { return S().Version; }
+void Application::Internal::SetVersion(std::string version) { S().Version = std::move(version); }
 
 std::uint64_t Application::AddLowMemoryListener(std::function<void()> listener)
 {

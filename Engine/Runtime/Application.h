@@ -25,8 +25,9 @@ enum class NetworkReachability
 class Application
 {
 public:
-    /// Runs `frames` frames of `deltaTime` seconds each (headless, fixed step; usually 1/60). Stops
-    /// early after a quit request. Returns the number of frames run.
+    /// Runs `frames` frames of `deltaTime` seconds each (headless, fixed step; usually 1/60), each at
+    /// most `Time::GetMaximumDeltaTime()` long. Stops early after a quit request. Returns the number of
+    /// frames run.
     static int RunFrames(int frames, float deltaTime = 1.0f / 60.0f);
     /// Runs frames until `predicate` holds (tested before each frame) or `maxFrames` ran. Returns
     /// whether the predicate held.
@@ -63,6 +64,11 @@ public:
     /// Root folder for persistent and temporary data (the player's --data-root); empty for the default.
     [[nodiscard]] static const std::string& GetDataRoot();
     static void SetDataRoot(std::string root);
+    /// The application's data folder, absolute and without a trailing "/": the data root when one is
+    /// set, else the folder the application is installed in (that of its executable).
+    [[nodiscard]] static std::string GetDataPath();
+    /// The application's version, given by the build (the project's version).
+    [[nodiscard]] static const std::string& GetVersion();
 
     /// Low-memory notification: listeners run on the main thread, in subscription order.
     [[nodiscard]] static std::uint64_t AddLowMemoryListener(std::function<void()> listener);
@@ -70,7 +76,8 @@ public:
 
     struct Internal
     {
-        /// Runs one frame of `deltaTime` unscaled seconds.
+        /// Runs one frame of `deltaTime` unscaled seconds (at most the maximum delta time; NaN and
+        /// negative values count as 0), with at most `Time::MaximumFixedStepsPerFrame` fixed steps.
         static void RunFrame(float deltaTime);
         /// Raises the low-memory notification (from any thread; delivered on the main thread).
         static void RaiseLowMemory();
@@ -81,6 +88,8 @@ public:
         static void SetInternetReachability(NetworkReachability reachability) noexcept;
         static void SetEditor(bool editor) noexcept;
         static void SetDevelopmentBuild(bool development) noexcept;
+        /// Replaces the application's version (until `Reset`).
+        static void SetVersion(std::string version);
         /// Empties the scene (teardown hooks run), resets the clock, the scene list, the resources root,
         /// pending main-thread work and waiting tasks, and every setting here.
         static void Reset();

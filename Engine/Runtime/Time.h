@@ -21,16 +21,22 @@ public:
     [[nodiscard]] static double GetFixedTime() noexcept { return s_FixedTime; }
     /// Length of one fixed step in seconds (usually 0.02).
     [[nodiscard]] static float GetFixedDeltaTime() noexcept { return s_FixedDeltaTime; }
-    static void SetFixedDeltaTime(float seconds) noexcept
-    {
-        if (seconds > 0.0f)
-            s_FixedDeltaTime = seconds;
-    }
+    /// Throws `ArgumentException` unless `seconds` is finite and above 0.
+    static void SetFixedDeltaTime(float seconds);
+    /// The longest frame the clock counts, in unscaled seconds (default 1/3): a longer frame (a stall)
+    /// advances the clock by this much only, which also bounds the fixed steps that catch up.
+    [[nodiscard]] static float GetMaximumDeltaTime() noexcept { return s_MaximumDeltaTime; }
+    /// Throws `ArgumentException` unless `seconds` is finite and above 0.
+    static void SetMaximumDeltaTime(float seconds);
+    /// At most this many fixed steps run in one frame; a frame that would need more runs this many
+    /// and drops the rest of its backlog.
+    static constexpr int MaximumFixedStepsPerFrame = 1000;
     /// Frames started so far (0 before the first frame).
     [[nodiscard]] static std::int64_t GetFrameCount() noexcept { return s_FrameCount; }
-    /// Scale of scaled time against real time; 0 pauses scaled time. Negative values read as 0.
+    /// Scale of scaled time against real time; 0 pauses scaled time.
     [[nodiscard]] static float GetTimeScale() noexcept { return s_TimeScale; }
-    static void SetTimeScale(float scale) noexcept { s_TimeScale = scale > 0.0f ? scale : 0.0f; }
+    /// Throws `ArgumentException` unless `scale` is finite and 0 or more.
+    static void SetTimeScale(float scale);
     /// Real seconds since the application started, read from the wall clock (monotonic).
     [[nodiscard]] static double GetRealtimeSinceStartup() noexcept;
 
@@ -38,24 +44,11 @@ public:
     struct Internal
     {
         /// Starts a frame of `unscaledDelta` real seconds: advances the frame count and both clocks.
-        static void BeginFrame(float unscaledDelta) noexcept
-        {
-            ++s_FrameCount;
-            s_UnscaledDeltaTime = unscaledDelta;
-            s_DeltaTime = unscaledDelta * s_TimeScale;
-            s_UnscaledTime += unscaledDelta;
-            s_Time += s_DeltaTime;
-        }
+        /// The scaled duration stays finite.
+        static void BeginFrame(float unscaledDelta) noexcept;
         static void SetFixedTime(double t) noexcept { s_FixedTime = t; }
-        /// Back to the state before the first frame (time scale 1, fixed step 0.02).
-        static void Reset() noexcept
-        {
-            s_Time = s_UnscaledTime = s_FixedTime = 0.0;
-            s_DeltaTime = s_UnscaledDeltaTime = 0.0f;
-            s_FixedDeltaTime = 0.02f;
-            s_TimeScale = 1.0f;
-            s_FrameCount = 0;
-        }
+        /// Back to the state before the first frame (time scale 1, fixed step 0.02, maximum delta 1/3).
+        static void Reset() noexcept;
     };
 
 private:
@@ -65,6 +58,7 @@ private:
     static float s_UnscaledDeltaTime;
     static double s_FixedTime;
     static float s_FixedDeltaTime;
+    static float s_MaximumDeltaTime;
     static float s_TimeScale;
     static std::int64_t s_FrameCount;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Engine/Core/Exception.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/GameObject.h"
@@ -175,7 +176,10 @@ void RootModule::SetFrameRate(int frameRate)
 
 void RootModule::SetGameSpeed(float gameSpeed)
 {
-    m_GameSpeed = gameSpeed >= 0.0f ? gameSpeed : 0.0f;
+    const float speed = gameSpeed >= 0.0f ? gameSpeed : 0.0f; // NaN too
+    if (std::isinf(speed))
+        throw Corvel::ArgumentException("The game speed must be finite.", "gameSpeed");
+    m_GameSpeed = speed;
     Corvel::Time::SetTimeScale(m_GameSpeed);
 }
 

@@ -26,7 +26,8 @@ public:
     void SetFrameRate(int frameRate);
 
     [[nodiscard]] float GetGameSpeed() const noexcept { return m_GameSpeed; }
-    /// Clamps a negative speed to 0, stores it and sets the engine's time scale.
+    /// Clamps a negative speed (or NaN) to 0, stores it and sets the engine's time scale. Throws
+    /// `Corvel::ArgumentException` for an infinite speed and leaves the speed unchanged.
     void SetGameSpeed(float gameSpeed);
     [[nodiscard]] bool IsGamePaused() const noexcept { return m_GameSpeed <= 0.0f; }
     [[nodiscard]] bool IsNormalGameSpeed() const noexcept;

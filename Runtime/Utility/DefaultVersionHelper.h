@@ -10,7 +10,7 @@ namespace QEL {
 class DefaultVersionHelper : public Corvel::Object, public Version::IVersionHelper
 {
 public:
-    /// The version the application was built with.
+    /// The engine's application version (the one the application was built with).
     [[nodiscard]] std::string GameVersion() const override;
     [[nodiscard]] std::int32_t InternalGameVersion() const override { return 0; }
 };

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Application.h"
 #include "GameFramework/Utility/UtilityConverter.h"
 #include "GameFramework/Utility/UtilityText.h"
 
@@ -86,8 +87,7 @@ bool File::CreateFile(const std::string& filePath, const std::string& info, bool
 
 std::string File::GetPersistentDataPlatformPath(const std::string& filePath)
 {
-    // The installed application's data: the content folder here.
-    return std::string(CORVEL_CONTENT_DIR) + "!assets/" + filePath;
+    return Corvel::Application::GetDataPath() + "!assets/" + filePath;
 }
 
 std::string File::GetPath(const std::string& path)

@@ -16,8 +16,8 @@ public:
     /// Appends `info` and a line break to an existing file; otherwise the same folder rule, then a new
     /// UTF-8 file (no byte-order mark) holding `info` and a line break. True.
     static bool CreateFile(const std::string& filePath, const std::string& info, bool isCreateDir);
-    /// The application's data path followed by "!assets/" and `filePath`: the address of a file inside
-    /// the installed package's assets.
+    /// The application's data path (`Corvel::Application::GetDataPath`) followed by "!assets/" and
+    /// `filePath`: the address of a file inside the installed package's assets.
     [[nodiscard]] static std::string GetPersistentDataPlatformPath(const std::string& filePath);
     /// Every backslash replaced by a forward slash.
     [[nodiscard]] static std::string GetPath(const std::string& path);

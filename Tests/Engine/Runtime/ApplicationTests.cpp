@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "Engine/Core/Exception.h"
@@ -10,6 +13,7 @@
 #include "Engine/Scene/GameObject.h"
 #include "Engine/Scene/World.h"
 #include "Tests/Support/EngineFixture.h"
+#include "Tests/Support/TempDir.h"
 
 using namespace Corvel;
 using ::testing::ElementsAre;
@@ -77,6 +81,7 @@ TEST_F(ApplicationTests, FixedStepsFollowScaledTime)
     for (const Case& c : cases) {
         Application::Internal::Reset();
         Time::SetFixedDeltaTime(0.25f);
+        Time::SetMaximumDeltaTime(1.0f);
         Time::SetTimeScale(c.scale);
         Counter* counter = Make();
         Application::RunFrames(c.frames, c.dt);
@@ -88,6 +93,105 @@ TEST_F(ApplicationTests, FixedStepsFollowScaledTime)
         for (std::size_t i = 0; i < counter->fixedTimes.size(); ++i)
             EXPECT_DOUBLE_EQ(counter->fixedTimes[i], 0.25 * double(i + 1));
     }
+}
+
+TEST_F(ApplicationTests, ClockSettingsRefuseValuesNoFrameCanRunWith)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        void (*set)(float);
+        float (*get)();
+        float value;
+        bool accepted;
+    };
+    const auto scale = +[](float v) { Time::SetTimeScale(v); };
+    const auto step = +[](float v) { Time::SetFixedDeltaTime(v); };
+    const auto maximum = +[](float v) { Time::SetMaximumDeltaTime(v); };
+    const auto getScale = +[] { return Time::GetTimeScale(); };
+    const auto getStep = +[] { return Time::GetFixedDeltaTime(); };
+    const auto getMaximum = +[] { return Time::GetMaximumDeltaTime(); };
+    const Case cases[] = {
+        {"scale", scale, getScale, 0.0f, true},     {"scale", scale, getScale, 1e30f, true},
+        {"scale", scale, getScale, -1.0f, false},   {"scale", scale, getScale, inf, false},
+        {"scale", scale, getScale, -inf, false},    {"scale", scale, getScale, nan, false},
+        {"step", step, getStep, 1e-30f, true},      {"step", step, getStep, 0.0f, false},
+        {"step", step, getStep, -0.02f, false},     {"step", step, getStep, inf, false},
+        {"step", step, getStep, nan, false},        {"maximum", maximum, getMaximum, 10.0f, true},
+        {"maximum", maximum, getMaximum, 0.0f, false}, {"maximum", maximum, getMaximum, -1.0f, false},
+        {"maximum", maximum, getMaximum, inf, false},  {"maximum", maximum, getMaximum, nan, false},
+    };
+    for (const Case& c : cases) {
+        Time::Internal::Reset();
+        const float before = c.get();
+        if (c.accepted) {
+            EXPECT_NO_THROW(c.set(c.value)) << c.name << " " << c.value;
+            EXPECT_EQ(c.get(), c.value) << c.name;
+        } else {
+            EXPECT_THROW(c.set(c.value), ArgumentException) << c.name << " " << c.value;
+            EXPECT_EQ(c.get(), before) << c.name;
+        }
+    }
+    Time::Internal::Reset();
+    EXPECT_FLOAT_EQ(Time::GetMaximumDeltaTime(), 1.0f / 3.0f);
+}
+
+TEST_F(ApplicationTests, EveryFrameEndsWhateverTheClockSettings)
+{
+    struct Case
+    {
+        float scale;
+        float step;
+        float dt;
+        float maximum; // 0: the default
+    };
+    const Case cases[] = {
+        {1e30f, 0.02f, 1.0f / 60.0f, 0.0f},
+        {std::numeric_limits<float>::max(), 0.02f, 10.0f, 1e30f},
+        {1.0f, 1e-30f, 1.0f / 60.0f, 0.0f},
+        {1.0f, 0.02f, 1e30f, 1e30f},
+        {2.0f, 1e-6f, 1e30f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.step << " " << c.dt << " " << c.maximum);
+        Application::Internal::Reset();
+        Time::SetTimeScale(c.scale);
+        Time::SetFixedDeltaTime(c.step);
+        if (c.maximum > 0.0f)
+            Time::SetMaximumDeltaTime(c.maximum);
+        Counter* counter = Make();
+        for (int frame = 1; frame <= 3; ++frame) {
+            const int before = counter->fixed;
+            Application::RunFrames(1, c.dt);
+            EXPECT_LE(counter->fixed - before, Time::MaximumFixedStepsPerFrame);
+            EXPECT_TRUE(std::isfinite(Time::GetDeltaTime()));
+            EXPECT_LE(Time::GetFixedTime(), Time::GetTime());
+        }
+        EXPECT_EQ(counter->frames, 3);
+    }
+}
+
+TEST_F(ApplicationTests, LongFramesCountAsTheMaximumDeltaTime)
+{
+    Counter* counter = Make();
+    Application::RunFrames(1, 10.0f);
+    EXPECT_FLOAT_EQ(Time::GetUnscaledDeltaTime(), 1.0f / 3.0f);
+    EXPECT_DOUBLE_EQ(Time::GetTime(), 1.0f / 3.0f);
+    EXPECT_EQ(counter->fixed, 16); // 0.02 s steps in 1/3 s
+
+    // A backlog beyond the bound is dropped: the next frame runs only its own steps.
+    Time::SetMaximumDeltaTime(8.0f);
+    Time::SetFixedDeltaTime(1.0f / 1024.0f); // exact in binary
+    Time::Internal::SetFixedTime(Time::GetTime());
+    counter->fixed = 0;
+    Application::RunFrames(1, 8.0f); // 8192 steps due
+    EXPECT_EQ(counter->fixed, Time::MaximumFixedStepsPerFrame);
+    EXPECT_DOUBLE_EQ(Time::GetFixedTime(), Time::GetTime());
+    counter->fixed = 0;
+    Application::RunFrames(1, 0.25f);
+    EXPECT_EQ(counter->fixed, 256);
 }
 
 TEST_F(ApplicationTests, QuitIsHonouredAtTheEndOfTheFrame)
@@ -179,6 +283,26 @@ TEST_F(ApplicationTests, SettingsAndFactsStartAtTheirDefaults)
     EXPECT_GT(SystemInfo::GetSystemMemorySize(), 0);
     EXPECT_FALSE(SystemInfo::GetOperatingSystem().empty());
     EXPECT_FALSE(SystemInfo::GetDeviceModel().empty());
+}
+
+TEST_F(ApplicationTests, VersionAndDataPath)
+{
+    // The build gives the project's version ("x.y.z"); tests may replace it until the next reset.
+    EXPECT_THAT(Application::GetVersion(), ::testing::MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+"));
+    const std::string built = Application::GetVersion();
+    Application::Internal::SetVersion("9.8.7");
+    EXPECT_EQ(Application::GetVersion(), "9.8.7");
+    Application::Internal::Reset();
+    EXPECT_EQ(Application::GetVersion(), built);
+
+    // Without a data root: the folder of the running executable.
+    const auto installed = std::filesystem::canonical(std::string(CORVEL_BINARY_DIR) + "/bin").string();
+    EXPECT_EQ(Application::GetDataPath(), installed);
+    Testing::TempStorageRoots storage;
+    Application::SetDataRoot(storage.Root().Path() + "/");
+    EXPECT_EQ(Application::GetDataPath(), storage.Root().Path());
+    Application::SetDataRoot("");
+    EXPECT_EQ(Application::GetDataPath(), installed);
 }
 
 TEST_F(ApplicationTests, ResetEmptiesTheSceneAndTheClock)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Exception.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/GameObject.h"
@@ -190,6 +192,12 @@ TEST_F(RootModuleTests, SpeedPauseAndSleepProperties)
     root->ResetNormalGameSpeed();
     EXPECT_EQ(root->GetGameSpeed(), 1.0f);
     EXPECT_EQ(root->GetGameSpeedBeforePause(), 1.5f);
+
+    // An infinite speed is refused; a huge finite one still gives frames of bounded work.
+    EXPECT_THROW(root->SetGameSpeed(std::numeric_limits<float>::infinity()), Corvel::ArgumentException);
+    EXPECT_EQ(root->GetGameSpeed(), 1.0f);
+    root->SetGameSpeed(1e30f);
+    EXPECT_EQ(Corvel::Application::RunFrames(2), 2);
 
     root->SetNeverSleep(false);
     EXPECT_EQ(Corvel::Screen::GetSleepTimeout(), Corvel::Screen::SystemSetting);

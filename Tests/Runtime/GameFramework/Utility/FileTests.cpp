@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Application.h"
 #include "GameFramework/Utility/UtilityFile.h"
 #include "Tests/Support/TempDir.h"
 
@@ -98,7 +99,14 @@ TEST(FileTests, Md5AndSize)
 TEST(FileTests, PathsAndUtf8)
 {
     EXPECT_EQ(File::GetPath("a\\b/c\\"), "a/b/c/");
-    EXPECT_EQ(File::GetPersistentDataPlatformPath("x/y.bundle"), std::string(CORVEL_CONTENT_DIR) + "!assets/x/y.bundle");
+    // Built from the engine's data path: the installed application's folder, or the data root.
+    EXPECT_EQ(File::GetPersistentDataPlatformPath("x/y.bundle"), Corvel::Application::GetDataPath() + "!assets/x/y.bundle");
+    {
+        Corvel::Testing::TempStorageRoots storage;
+        Corvel::Application::SetDataRoot(storage.Root().Path());
+        EXPECT_EQ(File::GetPersistentDataPlatformPath("a.bundle"), storage.Root().Path() + "!assets/a.bundle");
+        Corvel::Application::SetDataRoot("");
+    }
 
     const std::vector<std::uint8_t> bom = {0xEF, 0xBB, 0xBF, 'h', 0xE4, 0xB8, 0x80};
     EXPECT_EQ(File::BinToUtf8(bom), "h一");

@@ -96,9 +96,12 @@ protected:
             std::this_thread::sleep_for(1ms);
         }
     }
-    // Runs `frames` frames of `dt` with a real pause each.
+    // Runs `frames` frames of `dt` (longer frames than the clock's default maximum allowed) with a real
+    // pause each.
     static void RunFrames(int frames, float dt)
     {
+        if (dt > Corvel::Time::GetMaximumDeltaTime())
+            Corvel::Time::SetMaximumDeltaTime(dt);
         for (int i = 0; i < frames; ++i) {
             Corvel::Application::RunFrames(1, dt);
             std::this_thread::sleep_for(1ms);
