@@ -1,6 +1,8 @@
 #include "GameFramework/RootModule.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Engine/Core/Exception.h"
@@ -37,16 +39,25 @@ CORVEL_TYPE_FIELDS(QEL::RootModule, "QEL.RootModule", QEL::GameFrameworkModuleBa
 }
 
 namespace QEL {
+namespace {
+
+// The engine's clocks may outgrow a float (after a huge game speed): saturate rather than overflow.
+float ClockValue(double seconds)
+{
+    return static_cast<float>(std::min(seconds, static_cast<double>(std::numeric_limits<float>::max())));
+}
+
+} // namespace
 
 void GameTime::StartFrame()
 {
-    time = static_cast<float>(Corvel::Time::GetTime());
+    time = ClockValue(Corvel::Time::GetTime());
     deltaTime = Corvel::Time::GetDeltaTime();
-    fixedTime = static_cast<float>(Corvel::Time::GetFixedTime());
+    fixedTime = ClockValue(Corvel::Time::GetFixedTime());
     unscaledDeltaTime = Corvel::Time::GetUnscaledDeltaTime();
     fixedDeltaTime = Corvel::Time::GetFixedDeltaTime();
     frameCount = static_cast<int>(Corvel::Time::GetFrameCount());
-    unscaledTime = static_cast<float>(Corvel::Time::GetUnscaledTime());
+    unscaledTime = ClockValue(Corvel::Time::GetUnscaledTime());
 }
 
 namespace {

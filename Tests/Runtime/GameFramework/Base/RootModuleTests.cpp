@@ -11,6 +11,7 @@
 #include "Engine/Scene/SceneManager.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/GameModuleSystem.h"
+#include "GameFramework/GameTime.h"
 #include "GameFramework/Log/GameFrameworkLog.h"
 #include "GameFramework/MemoryPool/MemoryPool.h"
 #include "GameFramework/MemoryPool/MemoryPoolModule.h"
@@ -198,6 +199,14 @@ TEST_F(RootModuleTests, SpeedPauseAndSleepProperties)
     EXPECT_EQ(root->GetGameSpeed(), 1.0f);
     root->SetGameSpeed(1e30f);
     EXPECT_EQ(Corvel::Application::RunFrames(2), 2);
+    // A clock beyond the largest float reads as the largest float.
+    root->SetGameSpeed(std::numeric_limits<float>::max());
+    Corvel::Time::SetMaximumDeltaTime(10.0f);
+    Corvel::Application::RunFrames(2, 10.0f);
+    EXPECT_GT(Corvel::Time::GetTime(), std::numeric_limits<float>::max());
+    EXPECT_EQ(GameTime::time, std::numeric_limits<float>::max());
+    EXPECT_EQ(GameTime::deltaTime, std::numeric_limits<float>::max());
+    root->SetGameSpeed(1.0f);
 
     root->SetNeverSleep(false);
     EXPECT_EQ(Corvel::Screen::GetSleepTimeout(), Corvel::Screen::SystemSetting);

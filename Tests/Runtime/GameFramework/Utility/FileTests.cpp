@@ -100,7 +100,8 @@ TEST(FileTests, PathsAndUtf8)
 {
     EXPECT_EQ(File::GetPath("a\\b/c\\"), "a/b/c/");
     // Built from the engine's data path: the installed application's folder, or the data root.
-    EXPECT_EQ(File::GetPersistentDataPlatformPath("x/y.bundle"), Corvel::Application::GetDataPath() + "!assets/x/y.bundle");
+    EXPECT_EQ(File::GetPersistentDataPlatformPath("x/y.bundle"),
+              Corvel::Application::GetDataPath() + "!assets/x/y.bundle");
     {
         Corvel::Testing::TempStorageRoots storage;
         Corvel::Application::SetDataRoot(storage.Root().Path());
