@@ -22,7 +22,8 @@ void Scheduler_NotifyObjectRemoved(const void* sceneObject);
 void Scheduler_StopRoutinesOf(const void* component);
 /// Drops every waiting task and routine without resuming it (tests, application end): routines and
 /// detached tasks are destroyed, time-outs and object-bound tokens forgotten unfired. A task still held
-/// by a `Task` object is cut off from its wait, never resumes, and is freed when that object drops it.
+/// by a `Task` object (or by the await of such a task) is cut off from its wait and from the token it
+/// registered with, never resumes, and is freed when the last holder drops it.
 void Scheduler_Reset();
 
 } // namespace Corvel::internal
