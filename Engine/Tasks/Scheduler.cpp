@@ -253,7 +253,7 @@ void Scheduler_ResumeEndOfFrameWaiters()
     ResumeAll(q.EndOfFrame);
 }
 
-void Scheduler_NotifyObjectRemoved(const void* sceneObject)
+void Scheduler_NotifyObjectRemoved(const GameObject* sceneObject)
 {
     CancelObjectTokens(sceneObject);
 }

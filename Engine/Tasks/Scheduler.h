@@ -4,6 +4,10 @@
 /// them run on the main thread and must not be called from inside a task or routine body, except the
 /// two notifications.
 
+namespace Corvel {
+class GameObject;
+}
+
 namespace Corvel::internal {
 
 /// After the frame's `OnFrame` hooks: fires time-out cancellation tokens whose scaled time has run out
@@ -17,7 +21,7 @@ void Scheduler_ResumeFrameWaiters();
 void Scheduler_ResumeEndOfFrameWaiters();
 /// A scene object is being removed: fires every token bound to its removal. The waits they end resume
 /// in the next scheduler pass.
-void Scheduler_NotifyObjectRemoved(const void* sceneObject);
+void Scheduler_NotifyObjectRemoved(const GameObject* sceneObject);
 /// A component is being removed: stops every routine it started.
 void Scheduler_StopRoutinesOf(const void* component);
 /// Drops every waiting task and routine without resuming it (tests, application end): routines and
