@@ -19,8 +19,8 @@ void Scheduler_ResumeFrameWaiters();
 /// After the GUI pass: resumes waits whose token fired, then tasks and routines waiting for the end of
 /// the frame. End-of-frame waits started during this pass wait for the next frame's.
 void Scheduler_ResumeEndOfFrameWaiters();
-/// A scene object is being removed: fires every token bound to its removal. The waits they end resume
-/// in the next scheduler pass.
+/// A scene object is being removed (its handle still valid): fires every token bound to its removal.
+/// The waits they end resume in the next scheduler pass.
 void Scheduler_NotifyObjectRemoved(const GameObject* sceneObject);
 /// A component is being removed: stops every routine it started.
 void Scheduler_StopRoutinesOf(const void* component);
