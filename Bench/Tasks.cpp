@@ -1,5 +1,5 @@
-// Task runtime costs: resuming tasks that wait for the next frame, and tasks that finish without
-// suspending.
+// Task runtime costs: resuming tasks that wait for the next frame, waits sharing one cancellation
+// token, and tasks that finish without suspending.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +55,35 @@ void BM_ResumeNextFrame(benchmark::State& state)
     internal::Scheduler_Reset();
 }
 BENCHMARK(BM_ResumeNextFrame)->Arg(100)->Arg(10000);
+
+Task<> WaitOnToken(CancellationToken token)
+{
+    co_await NextFrame(token);
+}
+
+// N tasks wait for the next frame with one shared token (as waits bound to one object's removal do);
+// one iteration starts them and runs the frame pass in which they all end. The time per wait stays
+// flat as N grows: registering on and leaving the token are O(1).
+void BM_WaitsEndingOnOneToken(benchmark::State& state)
+{
+    internal::Scheduler_Reset();
+    Time::Internal::Reset();
+    const auto count = static_cast<int>(state.range(0));
+    CancellationTokenSource source;
+    std::vector<Task<>> tasks;
+    tasks.reserve(count);
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            tasks.push_back(WaitOnToken(source.Token()));
+        Time::Internal::BeginFrame(1.0f / 60.0f);
+        internal::Scheduler_ResumeFrameWaiters();
+        tasks.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+    internal::Scheduler_Reset();
+}
+BENCHMARK(BM_WaitsEndingOnOneToken)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN);
 
 // A task that completes inside the call, read at once.
 void BM_CreateAndComplete(benchmark::State& state)

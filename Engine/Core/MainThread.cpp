@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Console/Console.h"
+
 namespace Corvel {
 namespace {
 
@@ -65,7 +67,16 @@ int MainThread::RunPending()
     int count = 0;
     for (auto& work : running) {
         ++count;
-        work();
+        // One failing item must not cost the others (a cross-thread cancellation's callbacks among them).
+        try {
+            work();
+        } catch (...) {
+            try {
+                Console::LogException(std::current_exception());
+            } catch (...) {
+                // A failing log listener must not take the frame loop down.
+            }
+        }
     }
     running.clear();
     {

@@ -16,7 +16,8 @@ public:
     /// Queues work for the main thread; safe from any thread.
     static void Post(std::function<void()> work);
     /// Runs the work posted so far, in posting order (main thread). Work posted meanwhile waits for the
-    /// next call. Returns how many items ran.
+    /// next call. An item that throws is logged through `Console::LogException` and the rest still run.
+    /// Returns how many items ran.
     static int RunPending();
     /// Drops queued work without running it (tests).
     static void Clear();

@@ -1,7 +1,9 @@
 #include "Engine/Tasks/Cancellation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -9,27 +11,94 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
 #include "Engine/Runtime/Time.h"
+#include "Engine/Scene/GameObject.h"
 #include "Engine/Tasks/SchedulerPrivate.h"
 
 namespace Corvel::internal {
+
+constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
+
+/// A registered callback. Free slots are reused; the generation, raised each time a slot is freed,
+/// tells a registration's callback from a later one in the same slot.
+struct CallbackSlot
+{
+    std::function<void()> Callback;
+    std::uint32_t Generation = 0;
+    /// Neighbours in registration order; `Next` links the free slots.
+    std::uint32_t Prev = kNoSlot;
+    std::uint32_t Next = kNoSlot;
+};
 
 /// One cancellation. The list link is its place among the running time-outs.
 struct CancelState : ListNode, std::enable_shared_from_this<CancelState>
 {
     std::atomic<bool> Canceled{false};
-    std::vector<std::pair<std::uint64_t, std::function<void()>>> Callbacks;
-    std::uint64_t NextId = 1;
+    std::vector<CallbackSlot> Slots;
+    /// The latest registered callback (the end of the registration order).
+    std::uint32_t Newest = kNoSlot;
+    std::uint32_t FreeSlots = kNoSlot;
     double TimeoutSeconds = 0.0;
     double Elapsed = 0.0;
     std::int64_t TimerFrame = 0;
+
+    /// Appends `callback` to the registration order; returns its slot.
+    std::uint32_t Add(std::function<void()> callback)
+    {
+        std::uint32_t index = FreeSlots;
+        if (index == kNoSlot) {
+            Slots.emplace_back();
+            index = static_cast<std::uint32_t>(Slots.size() - 1);
+        } else {
+            FreeSlots = Slots[index].Next;
+        }
+        CallbackSlot& slot = Slots[index];
+        slot.Callback = std::move(callback);
+        slot.Prev = Newest;
+        slot.Next = kNoSlot;
+        if (Newest != kNoSlot)
+            Slots[Newest].Next = index;
+        Newest = index;
+        return index;
+    }
+
+    /// Unlinks and frees a slot in use; returns its callback (destroyed by the caller, after the slots
+    /// are consistent again: what it captures may dispose other registrations).
+    std::function<void()> Take(std::uint32_t index) noexcept
+    {
+        CallbackSlot& slot = Slots[index];
+        if (slot.Prev != kNoSlot)
+            Slots[slot.Prev].Next = slot.Next;
+        if (slot.Next != kNoSlot)
+            Slots[slot.Next].Prev = slot.Prev;
+        else
+            Newest = slot.Prev;
+        std::function<void()> callback = std::move(slot.Callback);
+        slot.Callback = nullptr;
+        ++slot.Generation;
+        slot.Prev = kNoSlot;
+        slot.Next = FreeSlots;
+        FreeSlots = index;
+        return callback;
+    }
 };
 
 namespace {
 
+/// An object's handle (slot and generation) as one key.
+std::uint64_t HandleKey(std::uint32_t slot, std::uint32_t generation) noexcept
+{
+    return (static_cast<std::uint64_t>(slot) << 32) | generation;
+}
+
 struct CancelGlobals
 {
+    static constexpr std::size_t kFirstSweep = 64;
+
     List Timers;
-    std::unordered_map<const void*, std::shared_ptr<CancelState>> ObjectTokens;
+    /// Tokens of live objects by handle. An object freed without a removal (a template) leaves its
+    /// entry behind; those are swept out when the table has doubled since the last sweep.
+    std::unordered_map<std::uint64_t, std::shared_ptr<CancelState>> ObjectTokens;
+    std::size_t SweepAt = kFirstSweep;
 };
 
 CancelGlobals& G()
@@ -42,9 +111,8 @@ void RunCallbacks(const std::shared_ptr<CancelState>& state)
 {
     state->Unlink();
     // Latest first; a callback may register or dispose others while this runs.
-    while (!state->Callbacks.empty()) {
-        std::function<void()> callback = std::move(state->Callbacks.back().second);
-        state->Callbacks.pop_back();
+    while (state->Newest != kNoSlot) {
+        std::function<void()> callback = state->Take(state->Newest);
         try {
             callback();
         } catch (...) {
@@ -89,10 +157,12 @@ void TickCancelTimers()
     g.Timers.SpliceFront(kept);
 }
 
-void CancelObjectTokens(const void* sceneObject)
+void CancelObjectTokens(const GameObject* sceneObject)
 {
+    if (!sceneObject || sceneObject->IsDestroyed())
+        return;
     auto& tokens = G().ObjectTokens;
-    auto it = tokens.find(sceneObject);
+    auto it = tokens.find(HandleKey(sceneObject->HandleSlot(), sceneObject->HandleGeneration()));
     if (it == tokens.end())
         return;
     std::shared_ptr<CancelState> state = std::move(it->second);
@@ -104,6 +174,7 @@ void ResetCancellation()
 {
     G().Timers.Clear();
     G().ObjectTokens.clear();
+    G().SweepAt = CancelGlobals::kFirstSweep;
 }
 
 } // namespace Corvel::internal
@@ -130,25 +201,40 @@ CancellationRegistration& CancellationRegistration::operator=(CancellationRegist
 void CancellationRegistration::Unregister() noexcept
 {
     if (std::shared_ptr<CancelState> state = m_State.lock()) {
-        auto& callbacks = state->Callbacks;
-        for (auto it = callbacks.begin(); it != callbacks.end(); ++it)
-            if (it->first == m_Id) {
-                callbacks.erase(it);
-                break;
-            }
+        const auto index = static_cast<std::uint32_t>(m_Id) - 1;
+        const auto generation = static_cast<std::uint32_t>(m_Id >> 32);
+        // A slot whose generation moved on has run or been disposed already.
+        if (index < state->Slots.size() && state->Slots[index].Generation == generation)
+            (void)state->Take(index); // the callback is destroyed here, once the slots are consistent
     }
     m_State.reset();
     m_Id = 0;
 }
 
-CancellationToken CancellationToken::ForObject(const void* sceneObject)
+CancellationToken CancellationToken::ForObject(const GameObject* sceneObject)
 {
     if (!sceneObject)
         return {};
-    std::shared_ptr<CancelState>& state = internal::G().ObjectTokens[sceneObject];
-    if (!state)
-        state = std::make_shared<CancelState>();
-    return CancellationToken(state);
+    if (sceneObject->IsDestroyed()) {
+        auto fired = std::make_shared<CancelState>();
+        fired->Canceled.store(true, std::memory_order_release);
+        return CancellationToken(std::move(fired));
+    }
+    internal::CancelGlobals& g = internal::G();
+    const std::uint64_t key = internal::HandleKey(sceneObject->HandleSlot(), sceneObject->HandleGeneration());
+    auto it = g.ObjectTokens.find(key);
+    if (it != g.ObjectTokens.end())
+        return CancellationToken(it->second);
+    if (g.ObjectTokens.size() >= g.SweepAt) {
+        std::erase_if(g.ObjectTokens, [](const auto& entry) {
+            return !internal::Handles::IsAliveChecked(static_cast<std::uint32_t>(entry.first >> 32),
+                                                      static_cast<std::uint32_t>(entry.first));
+        });
+        g.SweepAt = std::max(internal::CancelGlobals::kFirstSweep, 2 * g.ObjectTokens.size());
+    }
+    auto state = std::make_shared<CancelState>();
+    g.ObjectTokens.emplace(key, state);
+    return CancellationToken(std::move(state));
 }
 
 bool CancellationToken::IsCancellationRequested() const noexcept
@@ -171,10 +257,9 @@ CancellationRegistration CancellationToken::Register(std::function<void()> callb
         callback();
         return registration;
     }
-    const std::uint64_t id = m_State->NextId++;
-    m_State->Callbacks.emplace_back(id, std::move(callback));
+    const std::uint32_t index = m_State->Add(std::move(callback));
     registration.m_State = m_State;
-    registration.m_Id = id;
+    registration.m_Id = (static_cast<std::uint64_t>(m_State->Slots[index].Generation) << 32) | (index + 1ull);
     return registration;
 }
 

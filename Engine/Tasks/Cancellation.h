@@ -13,6 +13,8 @@
 
 namespace Corvel {
 
+class GameObject;
+
 namespace internal {
 struct CancelState;
 }
@@ -39,6 +41,7 @@ private:
     void Unregister() noexcept;
     friend class CancellationToken;
     std::weak_ptr<internal::CancelState> m_State;
+    /// The callback's slot on the state (plus one) and the slot's generation; 0 when not registered.
     std::uint64_t m_Id = 0;
 };
 
@@ -51,8 +54,10 @@ public:
     /// The token that never fires.
     [[nodiscard]] static CancellationToken None() noexcept { return {}; }
     /// A token that fires when `Scheduler_NotifyObjectRemoved(sceneObject)` reports the object's removal.
-    /// Every call for the same live object shares one cancellation.
-    [[nodiscard]] static CancellationToken ForObject(const void* sceneObject);
+    /// Every call for the same live object shares one cancellation; an object that has been removed
+    /// already gives a token that has fired, null the token that never fires. Bound to the object's
+    /// handle, not its address: a later object in the same memory has a cancellation of its own.
+    [[nodiscard]] static CancellationToken ForObject(const GameObject* sceneObject);
 
     /// True once the token has fired (any thread).
     [[nodiscard]] bool IsCancellationRequested() const noexcept;
@@ -62,7 +67,7 @@ public:
     void ThrowIfCancellationRequested() const;
     /// Runs `callback` when the token fires (at once, inside the call, when it has fired already).
     /// Callbacks run on the main thread, the latest registered first; one that throws is logged and the
-    /// others still run.
+    /// others still run. Registering and disposing cost O(1), however many callbacks the token has.
     [[nodiscard]] CancellationRegistration Register(std::function<void()> callback) const;
 
     friend bool operator==(const CancellationToken&, const CancellationToken&) = default;

@@ -192,18 +192,25 @@ public:
             DestroyStoppedRoutine(entry);
             return std::noop_coroutine();
         }
+        // Cleared first: the inner await may resume (or stop) the routine before it returns, after which
+        // nothing of it may be touched. An inner await that throws has not suspended: the body goes on.
         entry.Running = false;
         using R = decltype(m_Inner.await_suspend(handle));
-        if constexpr (std::is_void_v<R>) {
-            m_Inner.await_suspend(handle);
-            return std::noop_coroutine();
-        } else if constexpr (std::is_same_v<R, bool>) {
-            if (m_Inner.await_suspend(handle))
+        try {
+            if constexpr (std::is_void_v<R>) {
+                m_Inner.await_suspend(handle);
                 return std::noop_coroutine();
+            } else if constexpr (std::is_same_v<R, bool>) {
+                if (m_Inner.await_suspend(handle))
+                    return std::noop_coroutine();
+                entry.Running = true;
+                return handle;
+            } else {
+                return m_Inner.await_suspend(handle);
+            }
+        } catch (...) {
             entry.Running = true;
-            return handle;
-        } else {
-            return m_Inner.await_suspend(handle);
+            throw;
         }
     }
     decltype(auto) await_resume()

@@ -1,6 +1,8 @@
 #include "Engine/Tasks/Scheduler.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
@@ -40,6 +42,17 @@ void ResumeAll(List& list)
     }
 }
 
+/// Unlinks every waiter of `list` and drops its token registration (scheduler reset): a frame cut off
+/// from its wait is never queued again, whatever its token does later.
+void DropAll(List& list) noexcept
+{
+    while (ListNode* n = list.Front()) {
+        auto* node = static_cast<WaiterNode*>(n);
+        node->Unlink();
+        node->Registration.Dispose();
+    }
+}
+
 bool DeadlineScaled(WaiterNode& node) { return Time::GetTime() >= node.Deadline; }
 bool DeadlineReal(WaiterNode& node) { return Time::GetUnscaledTime() >= node.Deadline; }
 
@@ -55,19 +68,24 @@ List& DetachedTasks()
 namespace {
 // Initial-exec: the library is loaded with the program, and the general model costs a call per access.
 [[gnu::tls_model("initial-exec")]] thread_local bool t_InResume = false;
-[[gnu::tls_model("initial-exec")]] thread_local void* t_Next = nullptr;
+/// Hand-overs queued by frames that finished inside `Resume`; null entries were cancelled.
+[[gnu::tls_model("initial-exec")]] thread_local std::vector<void*> t_Handovers;
 } // namespace
 
 void Resume(std::coroutine_handle<> handle)
 {
-    // Nested calls (a routine started from a resumed task) run their own loop, so whatever they hand
-    // over finishes before they return.
+    // Nested calls (a routine started from a resumed task) run their own loop over what is queued
+    // after they start, so whatever they hand over finishes before they return.
     const bool outer = t_InResume;
     t_InResume = true;
+    std::vector<void*>& handovers = t_Handovers;
+    const std::size_t base = handovers.size();
     handle.resume();
-    while (void* next = t_Next) {
-        t_Next = nullptr;
-        std::coroutine_handle<>::from_address(next).resume();
+    while (handovers.size() > base) {
+        void* next = handovers.back();
+        handovers.pop_back();
+        if (next)
+            std::coroutine_handle<>::from_address(next).resume();
     }
     t_InResume = outer;
 }
@@ -76,8 +94,19 @@ std::coroutine_handle<> TransferTo(std::coroutine_handle<> next) noexcept
 {
     if (!t_InResume)
         return next;
-    t_Next = next.address();
+    try {
+        t_Handovers.push_back(next.address());
+    } catch (...) {
+        return next; // out of memory: hand over directly (deeper stack, nothing lost)
+    }
     return std::noop_coroutine();
+}
+
+void CancelTransfer(std::coroutine_handle<> next) noexcept
+{
+    for (void*& queued : t_Handovers)
+        if (queued == next.address())
+            queued = nullptr;
 }
 
 void Suspend(WaiterNode& node)
@@ -87,8 +116,14 @@ void Suspend(WaiterNode& node)
     Queues& q = Q();
     node.Frame = Time::GetFrameCount();
     (node.Pass == WaitPass::EndOfFrame ? q.EndOfFrame : q.Frame).PushBack(&node);
-    if (node.Token.CanBeCanceled())
-        node.Registration = node.Token.Register([&node] { OnWaiterCanceled(node); });
+    if (node.Token.CanBeCanceled()) {
+        try {
+            node.Registration = node.Token.Register([&node] { OnWaiterCanceled(node); });
+        } catch (...) {
+            node.Unlink(); // the await throws instead of suspending: nothing may resume it later
+            throw;
+        }
+    }
 }
 
 void Complete(WaiterNode& node)
@@ -218,7 +253,7 @@ void Scheduler_ResumeEndOfFrameWaiters()
     ResumeAll(q.EndOfFrame);
 }
 
-void Scheduler_NotifyObjectRemoved(const void* sceneObject)
+void Scheduler_NotifyObjectRemoved(const GameObject* sceneObject)
 {
     CancelObjectTokens(sceneObject);
 }
@@ -238,10 +273,10 @@ void Scheduler_Reset()
         StopAllRoutines();
         DestroyDetachedTasks();
     }
-    // Frames still owned by task objects are not ours to free: they are cut off and never resumed.
-    q.Frame.Clear();
-    q.EndOfFrame.Clear();
-    q.Canceled.Clear();
+    // Frames still held by task objects are not ours to free: they are cut off and never resumed.
+    DropAll(q.Frame);
+    DropAll(q.EndOfFrame);
+    DropAll(q.Canceled);
 }
 
 } // namespace Corvel::internal

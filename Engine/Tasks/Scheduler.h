@@ -4,6 +4,10 @@
 /// them run on the main thread and must not be called from inside a task or routine body, except the
 /// two notifications.
 
+namespace Corvel {
+class GameObject;
+}
+
 namespace Corvel::internal {
 
 /// After the frame's `OnFrame` hooks: fires time-out cancellation tokens whose scaled time has run out
@@ -15,14 +19,15 @@ void Scheduler_ResumeFrameWaiters();
 /// After the GUI pass: resumes waits whose token fired, then tasks and routines waiting for the end of
 /// the frame. End-of-frame waits started during this pass wait for the next frame's.
 void Scheduler_ResumeEndOfFrameWaiters();
-/// A scene object is being removed: fires every token bound to its removal. The waits they end resume
-/// in the next scheduler pass.
-void Scheduler_NotifyObjectRemoved(const void* sceneObject);
+/// A scene object is being removed (its handle still valid): fires every token bound to its removal.
+/// The waits they end resume in the next scheduler pass.
+void Scheduler_NotifyObjectRemoved(const GameObject* sceneObject);
 /// A component is being removed: stops every routine it started.
 void Scheduler_StopRoutinesOf(const void* component);
 /// Drops every waiting task and routine without resuming it (tests, application end): routines and
 /// detached tasks are destroyed, time-outs and object-bound tokens forgotten unfired. A task still held
-/// by a `Task` object is cut off from its wait, never resumes, and is freed when that object drops it.
+/// by a `Task` object (or by the await of such a task) is cut off from its wait and from the token it
+/// registered with, never resumes, and is freed when the last holder drops it.
 void Scheduler_Reset();
 
 } // namespace Corvel::internal

@@ -9,8 +9,8 @@ namespace Corvel::internal {
 
 /// Advances the scaled time-outs of cancellation sources and fires those that ran out (frame pass).
 void TickCancelTimers();
-/// Fires the tokens bound to the removal of `sceneObject`.
-void CancelObjectTokens(const void* sceneObject);
+/// Fires the tokens bound to the removal of `sceneObject` (still holding its handle).
+void CancelObjectTokens(const GameObject* sceneObject);
 /// Forgets every time-out and every object-bound token without firing them.
 void ResetCancellation();
 /// Fires `state` now (main thread).

@@ -23,9 +23,10 @@ void LogUnobserved(PromiseBase& promise) noexcept
 std::coroutine_handle<> PromiseBase::FinalAwaiter::await_suspend(std::coroutine_handle<>) noexcept
 {
     PromiseBase& promise = *Promise;
+    // An await holds the frame: its coroutine takes the result, and its hold frees the frame.
     if (promise.Continuation)
         return TransferTo(std::exchange(promise.Continuation, {}));
-    if (promise.Detached) {
+    if (promise.Holders == 0) {
         promise.Unlink();
         LogUnobserved(promise);
         promise.Self.destroy();
@@ -49,6 +50,8 @@ std::uint32_t g_ResetEpoch = 0;
 
 void ReleaseTask(PromiseBase& promise) noexcept
 {
+    if (--promise.Holders != 0)
+        return;
     if (promise.Self.done()) {
         LogUnobserved(promise);
         promise.Self.destroy();
@@ -58,13 +61,22 @@ void ReleaseTask(PromiseBase& promise) noexcept
         promise.Self.destroy();
         return;
     }
-    promise.Detached = true;
     DetachedTasks().PushBack(&promise);
+}
+
+void AbandonAwait(PromiseBase& promise, std::coroutine_handle<> awaiting) noexcept
+{
+    if (promise.Self.done())
+        CancelTransfer(awaiting);
+    else
+        promise.Continuation = nullptr;
+    ReleaseTask(promise);
 }
 
 void DestroyDetachedTasks()
 {
-    // Destroying a frame drops the tasks it awaits, which detach in turn; repeat until none is left.
+    // Destroying a frame may drop tasks that detach in turn (those it awaits are cut off and go at
+    // once); repeat until none is left.
     List& detached = DetachedTasks();
     while (ListNode* node = detached.Front()) {
         auto* promise = static_cast<PromiseBase*>(node);

@@ -9,6 +9,10 @@
 /// `Forget()` does the same on purpose. A completed task's error counts as observed once awaited or read
 /// with `GetResult()` / `GetException()`; a dropped task with an unobserved error logs it too.
 ///
+/// An await holds the awaited frame itself and takes the result from it, so the `Task` object may be
+/// dropped or moved while another coroutine awaits it. A frame is freed once its body has ended and
+/// neither a task object nor an await holds it any more.
+///
 /// Tasks live on the main thread: waits register with the scheduler there.
 ///
 /// g++ 12 miscompiles a coroutine with `co_await` inside the condition of `if` or `while` (the frame
@@ -45,15 +49,16 @@ enum class TaskStatus : std::uint8_t
 extern std::uint32_t g_ResetEpoch;
 
 /// The part of a task's promise that does not depend on its result. The list link is its place among
-/// the detached frames.
+/// the detached frames: running ones that no task object or await holds.
 struct PromiseBase : ListNode
 {
     std::coroutine_handle<> Self;
     std::coroutine_handle<> Continuation;
     std::exception_ptr Error;
     std::uint32_t Epoch = g_ResetEpoch;
+    /// The task object and the awaits that hold the frame; a running frame with none is detached.
+    std::uint32_t Holders = 1;
     TaskStatus Status = TaskStatus::Running;
-    bool Detached = false;
     bool Observed = false;
 
     struct FinalAwaiter
@@ -83,9 +88,12 @@ struct PromiseBase : ListNode
     }
 };
 
-/// Drops a task object's hold on its frame: destroys a finished frame (logging an unobserved error) or
-/// one cut off by a reset, detaches a running one.
+/// Drops a hold on a frame (a task object's or an await's). When it was the last: destroys a finished
+/// frame (logging an unobserved error) or one cut off by a reset, detaches a running one.
 void ReleaseTask(PromiseBase& promise) noexcept;
+/// An await lets go of its frame without having taken the result, because the awaiting coroutine is
+/// being destroyed: the frame must not resume it, now or through a hand-over already queued.
+void AbandonAwait(PromiseBase& promise, std::coroutine_handle<> awaiting) noexcept;
 [[noreturn]] void ThrowTaskNotCompleted();
 [[noreturn]] void ThrowTaskInvalid();
 
@@ -126,31 +134,45 @@ protected:
         return m_Handle.promise().Error;
     }
 
-    /// Awaits the frame; `Owner` reads the result when it resumes.
+    /// Awaits the frame. `Owner` is read only until the await suspends; from then on the awaiter holds
+    /// the frame and takes the result from its promise.
     template <class Owner>
     struct Awaiter
     {
-        Owner& Awaited;
-        std::coroutine_handle<Promise> Handle{};
+        Owner* Awaited;
+        std::coroutine_handle<Promise> Frame{};
+        std::coroutine_handle<> Awaiting{};
 
-        explicit Awaiter(Owner& task) noexcept : Awaited(task) {}
+        explicit Awaiter(Owner& task) noexcept : Awaited(&task) {}
+        /// Moved only before the await starts.
         Awaiter(Awaiter&& other) noexcept : Awaited(other.Awaited) {}
+        Awaiter(const Awaiter&) = delete;
+        Awaiter& operator=(const Awaiter&) = delete;
         ~Awaiter()
         {
-            // The awaiting frame is being destroyed while it waits: the task must not resume it.
-            if (Handle && !Handle.done())
-                Handle.promise().Continuation = nullptr;
+            if (Frame)
+                AbandonAwait(Frame.promise(), Awaiting);
         }
-        [[nodiscard]] bool await_ready() const noexcept { return Awaited.IsCompleted() || !Awaited.IsValid(); }
+        [[nodiscard]] bool await_ready() const noexcept { return Awaited->IsCompleted() || !Awaited->IsValid(); }
         void await_suspend(std::coroutine_handle<> awaiting) noexcept
         {
-            Handle = Awaited.m_Handle;
-            Handle.promise().Continuation = awaiting;
+            Frame = Awaited->m_Handle;
+            Awaiting = awaiting;
+            PromiseBase& promise = Frame.promise();
+            ++promise.Holders;
+            promise.Continuation = awaiting;
         }
         decltype(auto) await_resume()
         {
-            Handle = {};
-            return Awaited.TakeResult();
+            if (!Frame)
+                return Awaited->TakeResult();
+            // The hold goes after the result has been moved out (or the error thrown).
+            struct Hold
+            {
+                std::coroutine_handle<Promise> Held;
+                ~Hold() { ReleaseTask(Held.promise()); }
+            } hold{std::exchange(Frame, {})};
+            return hold.Held.promise().TakeResult();
         }
     };
 
@@ -163,6 +185,12 @@ struct TaskPromise : PromiseBase
     std::optional<T> Value;
 
     Task<T> get_return_object() noexcept;
+    /// The result, moved out, or the error rethrown (the body has ended).
+    T TakeResult()
+    {
+        RethrowIfFailed();
+        return std::move(*Value);
+    }
     template <class U = T>
     void return_value(U&& value)
     {
@@ -175,6 +203,7 @@ template <>
 struct TaskPromise<void> : PromiseBase
 {
     Task<void> get_return_object() noexcept;
+    void TakeResult() { RethrowIfFailed(); }
     void return_void() noexcept { Status = TaskStatus::Succeeded; }
 };
 

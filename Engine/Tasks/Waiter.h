@@ -137,8 +137,11 @@ inline WaiterNode::~WaiterNode()
 /// not a guaranteed tail call in unoptimised builds). Every resumption by the runtime goes through it.
 void Resume(std::coroutine_handle<> handle);
 /// What a finishing frame returns to continue with `next`: `next` itself (symmetric transfer), or,
-/// inside `Resume`, a no-op while `next` is queued for `Resume`'s loop.
+/// inside `Resume`, a no-op while `next` is queued for `Resume`'s loop. A coroutine that `Resume` runs
+/// may end several frames by resuming them by hand; every hand-over is queued, none replaces another.
 [[nodiscard]] std::coroutine_handle<> TransferTo(std::coroutine_handle<> next) noexcept;
+/// `next` is being destroyed while a hand-over to it may still be queued: the loop skips it.
+void CancelTransfer(std::coroutine_handle<> next) noexcept;
 
 /// Links `node` (Handle set) into the pass it waits for and binds its token. Main thread only.
 void Suspend(WaiterNode& node);

@@ -1,10 +1,14 @@
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
+#include "Engine/Scene/World.h"
 #include "Tests/Engine/Tasks/TaskFixture.h"
 
 using namespace Corvel;
@@ -139,22 +143,38 @@ TEST_F(TaskFixture, TimeOutStartsCountingInTheNextFrame)
 
 TEST_F(TaskFixture, ObjectRemovalCancelsItsTokens)
 {
-    int sceneObject = 0;
-    int otherObject = 0;
-    CancellationToken token = CancellationToken::ForObject(&sceneObject);
-    EXPECT_EQ(token, CancellationToken::ForObject(&sceneObject));
+    struct SceneReset
+    {
+        ~SceneReset() { Application::Internal::Reset(); }
+    } sceneReset;
+    GameObject* sceneObject = GameObject::Create("Bound");
+    GameObject* otherObject = GameObject::Create("Other");
+    CancellationToken token = CancellationToken::ForObject(sceneObject);
+    EXPECT_EQ(token, CancellationToken::ForObject(sceneObject));
     Task<std::string> bound = DelayOrCancel(100.0, token);
-    Task<bool> suppressed = SuppressedDelay(100.0, CancellationToken::ForObject(&sceneObject));
-    Task<std::string> other = DelayOrCancel(100.0, CancellationToken::ForObject(&otherObject));
+    Task<bool> suppressed = SuppressedDelay(100.0, CancellationToken::ForObject(sceneObject));
+    Task<std::string> other = DelayOrCancel(100.0, CancellationToken::ForObject(otherObject));
     Frame();
-    internal::Scheduler_NotifyObjectRemoved(&sceneObject);
+    DestroyImmediate(sceneObject);
     EXPECT_TRUE(token.IsCancellationRequested());
     Frame();
     EXPECT_EQ(bound.GetResult(), "canceled: The operation was canceled.");
     EXPECT_FALSE(suppressed.GetResult());
     EXPECT_FALSE(other.IsCompleted());
-    // A new object at the same address gets a fresh token.
-    EXPECT_FALSE(CancellationToken::ForObject(&sceneObject).IsCancellationRequested());
+
+    // A removed object (its memory lives until the frame ends) gives a token that has fired already.
+    Task<std::string> late = DelayOrCancel(100.0, CancellationToken::ForObject(sceneObject));
+    ASSERT_TRUE(late.IsCompleted());
+    EXPECT_EQ(late.GetResult(), "canceled: The operation was canceled.");
+    EXPECT_FALSE(CancellationToken::ForObject(GameObject::Create("Fresh")).IsCancellationRequested());
+
+    // A template is never removed; one freed is not confused with a later object in its place.
+    std::unique_ptr<GameObject> templ = internal::SceneBuilder::NewObject("Template");
+    CancellationToken templateToken = CancellationToken::ForObject(templ.get());
+    templ.reset();
+    DestroyImmediate(GameObject::Create("InItsPlace"));
+    EXPECT_FALSE(templateToken.IsCancellationRequested());
+    EXPECT_FALSE(CancellationToken::ForObject(nullptr).CanBeCanceled());
 }
 
 TEST_F(TaskFixture, LinkedSourcesFollowTheirParents)
@@ -182,9 +202,11 @@ TEST_F(TaskFixture, RegistrationsRunLatestFirstAndCanBeDisposed)
     CancellationRegistration c = source.Token().Register([&] { calls.push_back("c"); });
     CancellationRegistration d = source.Token().Register([&] { calls.push_back("d"); });
     c.Dispose();
+    CancellationRegistration e = source.Token().Register([&] { calls.push_back("e"); }); // in c's place
+    c.Dispose();
     source.Cancel();
     source.Cancel();
-    const std::vector<std::string> expected = {"d", "a"};
+    const std::vector<std::string> expected = {"e", "d", "a"};
     EXPECT_EQ(calls, expected);
     ASSERT_EQ(Logged.size(), 1u);
     EXPECT_NE(Logged[0].Text.find("bad callback"), std::string::npos);
@@ -205,13 +227,17 @@ TEST_F(TaskFixture, CancelFromAnotherThreadResumesOnTheMainThread)
     CancellationRegistration registration =
         source.Token().Register([&] { callbackOnMain = MainThread::IsCurrent(); });
     Task<bool> waiting = SuppressedDelay(100.0, source.Token());
+    // Posted work that fails ahead of the callbacks does not hold them up.
+    MainThread::Post([] { throw FormatException("posted failure"); });
     std::thread([&] { source.Cancel(); }).join();
     EXPECT_TRUE(source.IsCancellationRequested()) << "the flag is visible at once";
     Frame();
     EXPECT_FALSE(waiting.IsCompleted()) << "callbacks wait for the main thread's posted work";
-    MainThread::RunPending();
+    EXPECT_EQ(MainThread::RunPending(), 2);
     EXPECT_TRUE(callbackOnMain);
     Frame();
     ASSERT_TRUE(waiting.IsCompleted());
     EXPECT_FALSE(waiting.GetResult());
+    ASSERT_EQ(Logged.size(), 1u);
+    EXPECT_NE(Logged[0].Text.find("posted failure"), std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Core/Exception.h"
@@ -245,4 +246,40 @@ TEST_F(TaskFixture, StoppedRoutineLeavesTheAwaitedTaskRunning)
     Routine::Start(nullptr, AwaitsTask(&taskDone, &resumed));
     Frames(2);
     EXPECT_TRUE(resumed);
+}
+
+namespace {
+
+/// Resumed off the main thread by its gate, it catches the failed wait there and stops itself.
+Routine CatchesAFailedWaitThenStops(Gate* gate, const RoutineHandle* self, std::vector<std::string>* log,
+                                    bool* destroyed)
+{
+    DestroyFlag flag{destroyed};
+    co_await *gate;
+    try {
+        co_await NextFrame();
+    } catch (const InvalidOperationException& error) {
+        log->push_back(error.what());
+    }
+    Routine::Stop(*self);
+    log->push_back("after stop");
+    co_await NextFrame();
+    log->push_back("resumed");
+}
+
+} // namespace
+
+TEST_F(TaskFixture, RoutineStillRunsAfterAWaitThatFailedToSuspend)
+{
+    MainThread::Bind();
+    Gate gate;
+    std::vector<std::string> log;
+    bool destroyed = false;
+    RoutineHandle self;
+    self = Routine::Start(nullptr, CatchesAFailedWaitThenStops(&gate, &self, &log, &destroyed));
+    std::thread([&] { gate.Waiting.resume(); }).join();
+    const std::vector<std::string> expected = {"Tasks and routines wait on the main thread only.", "after stop"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(destroyed) << "destroyed at its next await, not inside Stop";
+    EXPECT_EQ(Routine::Count(), 0u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct LoggedMessage
 {
     std::string Text;
     Corvel::LogType Type;
+};
+
+/// An awaiter owned by the caller, which resumes the coroutine it recorded by hand.
+struct Gate
+{
+    std::coroutine_handle<> Waiting;
+    int Value = 0;
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { Waiting = handle; }
+    [[nodiscard]] int await_resume() const noexcept { return Value; }
 };
 
 class TaskFixture : public ::testing::Test

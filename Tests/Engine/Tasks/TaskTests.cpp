@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Exception.h"
@@ -341,9 +342,16 @@ TEST_F(TaskFixture, ResetDropsWaitersWithoutResumingThem)
     SetAfterFrame(&done).Forget();
     Task<> held = SetAfterFrame(&done);
     CancellationTokenSource source(1.0);
+    CancellationTokenSource external;
+    Task<> heldOnToken = [](CancellationToken token, bool* done) -> Task<> {
+        co_await SuppressCancellation(Delay(100.0, token));
+        *done = true;
+    }(external.Token(), &done);
     internal::Scheduler_Reset();
+    external.Cancel(); // the cut-off wait's registration went with the reset
     Frames(10);
     EXPECT_FALSE(done);
+    EXPECT_FALSE(heldOnToken.IsCompleted());
     EXPECT_FALSE(source.IsCancellationRequested());
     EXPECT_TRUE(internal::DetachedTasks().Empty());
     held = Task<>(); // cut off by the reset: freed now instead of detached for ever
@@ -391,16 +399,6 @@ TEST_F(TaskFixture, NothingResumesOffTheMainThread)
 
 namespace {
 
-/// An awaiter owned by the caller, which resumes the coroutine it recorded.
-struct Gate
-{
-    std::coroutine_handle<> Waiting;
-    int Value = 0;
-    [[nodiscard]] bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { Waiting = handle; }
-    [[nodiscard]] int await_resume() const noexcept { return Value; }
-};
-
 Corvel::Task<int> AwaitGate(Gate& gate)
 {
     const int value = co_await gate;
@@ -418,4 +416,148 @@ TEST_F(TaskFixture, LvalueAwaiterIsTheOneThatSuspends)
     gate.Waiting.resume();
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_EQ(task.GetResult(), 42);
+}
+
+namespace {
+
+/// Counts freed frames: a task given one by value frees its copy when its frame is destroyed.
+struct FrameCounter
+{
+    int* Freed;
+    explicit FrameCounter(int* freed) noexcept : Freed(freed) {}
+    FrameCounter(FrameCounter&& other) noexcept : Freed(std::exchange(other.Freed, nullptr)) {}
+    ~FrameCounter()
+    {
+        if (Freed)
+            ++*Freed;
+    }
+};
+
+Task<int> ValueAfterFrame(int value, bool fail, FrameCounter)
+{
+    co_await NextFrame();
+    if (fail)
+        throw FormatException("producer failure");
+    co_return value;
+}
+
+/// Awaits a task that someone else holds; "error: ..." when it failed.
+Task<std::string> AwaitHeld(Task<int>* task, FrameCounter)
+{
+    try {
+        const int value = co_await *task;
+        co_return std::to_string(value + 1);
+    } catch (const FormatException& error) {
+        co_return std::string("error: ") + error.what();
+    }
+}
+
+Task<int> AwaitOwned(Task<int> task)
+{
+    const int value = co_await task;
+    co_return value + 1;
+}
+
+Task<int> OpenGateAfterFrame(Gate* gate, int value)
+{
+    co_await NextFrame();
+    gate->Value = value;
+    gate->Waiting.resume();
+    co_return value * 10;
+}
+
+Routine AwaitGateInRoutine(Gate* gate, bool* resumed)
+{
+    co_await AwaitGate(*gate);
+    *resumed = true;
+}
+
+Task<> OpenGateThenStop(Gate* gate, const RoutineHandle* routine)
+{
+    co_await NextFrame();
+    gate->Waiting.resume(); // the routine's task ends and hands over to the routine...
+    Routine::Stop(*routine); // ...which is destroyed before that hand-over runs
+}
+
+} // namespace
+
+TEST_F(TaskFixture, AwaitedTaskMayBeDroppedOrMovedWhileAwaited)
+{
+    enum class Loss
+    {
+        Dropped,
+        Moved,
+        OwnerDestroyed,
+    };
+    struct Case
+    {
+        Loss How;
+        bool Fails;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {Loss::Dropped, false, "42"},
+        {Loss::Moved, false, "42"},
+        {Loss::OwnerDestroyed, false, "42"},
+        {Loss::Dropped, true, "error: producer failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(c.How) << " fails " << c.Fails);
+        int freed = 0;
+        // A component's task member: the component goes away while another task awaits the member.
+        auto owner = std::make_unique<Task<int>>(ValueAfterFrame(41, c.Fails, FrameCounter(&freed)));
+        Task<std::string> consumer = AwaitHeld(owner.get(), FrameCounter(nullptr));
+        Task<int> moved;
+        switch (c.How) {
+        case Loss::Dropped: *owner = Task<int>(); break;
+        case Loss::Moved: moved = std::move(*owner); break;
+        case Loss::OwnerDestroyed: owner.reset(); break;
+        }
+        Frame();
+        ASSERT_TRUE(consumer.IsCompleted());
+        EXPECT_EQ(consumer.GetResult(), c.Expected);
+        EXPECT_EQ(freed, c.How == Loss::Moved ? 0 : 1) << "freed once the awaiter has taken the result";
+        moved = Task<int>();
+        EXPECT_EQ(freed, 1);
+    }
+    EXPECT_TRUE(Logged.empty()) << "the awaiter observed the error";
+    EXPECT_TRUE(internal::DetachedTasks().Empty());
+}
+
+TEST_F(TaskFixture, ResetFreesAnAwaitedDetachedTaskWithItsCutOffConsumer)
+{
+    int freed = 0;
+    auto producer = std::make_unique<Task<int>>(ValueAfterFrame(1, false, FrameCounter(&freed)));
+    Task<std::string> consumer = AwaitHeld(producer.get(), FrameCounter(&freed));
+    producer.reset();
+    internal::Scheduler_Reset();
+    Frames(2);
+    EXPECT_FALSE(consumer.IsCompleted());
+    EXPECT_EQ(freed, 0) << "the consumer's await still holds the producer";
+    consumer = Task<std::string>();
+    EXPECT_EQ(freed, 2);
+    EXPECT_TRUE(internal::DetachedTasks().Empty());
+}
+
+TEST_F(TaskFixture, NoHandOverIsLostWhenATaskResumesAnotherByHand)
+{
+    Gate gate;
+    // The opener, resumed by the scheduler, ends the gate's task by hand, then ends itself: both
+    // hand over to the task awaiting them in the same pass.
+    Task<int> viaGate = AwaitOwned(AwaitGate(gate));
+    Task<int> viaOpener = AwaitOwned(OpenGateAfterFrame(&gate, 4));
+    Frame();
+    ASSERT_TRUE(viaGate.IsCompleted()) << "the first hand-over was dropped";
+    EXPECT_EQ(viaGate.GetResult(), 6);
+    ASSERT_TRUE(viaOpener.IsCompleted());
+    EXPECT_EQ(viaOpener.GetResult(), 41);
+
+    // A frame destroyed between its hand-over and its turn is not resumed.
+    bool resumed = false;
+    RoutineHandle routine = Routine::Start(nullptr, AwaitGateInRoutine(&gate, &resumed));
+    Task<> opener = OpenGateThenStop(&gate, &routine);
+    Frame();
+    EXPECT_TRUE(opener.IsCompleted());
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(Routine::Count(), 0u);
 }
