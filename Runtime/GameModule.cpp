@@ -14,6 +14,7 @@ Corvel::Ref<QEL::RootModule> GameModule::s_Base;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
+Corvel::Ref<GameModule> GameModule::s_Instance;
 
 namespace {
 
@@ -59,6 +60,15 @@ void GameModule::InitFrameWorkModules()
 void GameModule::OnBegin()
 {
     InitFrameWorkModules();
+    // One facade object at a time: the one kept from an earlier start (a restart reloads the start
+    // scene, and with it a new facade) gives way to this one.
+    if (GameModule* kept = s_Instance.Get(); kept != nullptr && kept != this) {
+        if (kept->gameObject() == gameObject())
+            Corvel::Destroy(kept);
+        else
+            Corvel::Destroy(kept->gameObject());
+    }
+    s_Instance = this;
     Corvel::DontDestroyOnLoad(gameObject());
     gameObject()->SetName("[GameModule]");
 }

@@ -43,7 +43,8 @@ public:
     };
 
 protected:
-    /// Fills the references, keeps this object across scene loads and names it "[GameModule]".
+    /// Fills the references, keeps this object across scene loads and names it "[GameModule]". A facade
+    /// object kept from before (a restart reloads the start scene) is removed: one exists at a time.
     void OnBegin() override;
 
 private:
@@ -54,6 +55,8 @@ private:
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
     static Corvel::Ref<QEL::SettingModule> s_Setting;
+    /// The facade that began last: the one kept across scene loads.
+    static Corvel::Ref<GameModule> s_Instance;
 };
 
 namespace QEL {

@@ -271,12 +271,14 @@ std::optional<fs::path> SafeTarget(const fs::path& root, const std::string& entr
     return rel.empty() ? root : parent / target.filename();
 }
 
-ZipWrapper::ZipEntry EntryAt(zip_t* archive, zip_uint64_t index)
+// The entry's details; `encryptionMethod` receives its encryption method.
+ZipWrapper::ZipEntry EntryAt(zip_t* archive, zip_uint64_t index, zip_uint16_t& encryptionMethod)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0)
         ThrowArchiveError("Could not read entry", zip_get_error(archive));
+    encryptionMethod = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) ? stat.encryption_method : ZIP_EM_NONE;
     ZipWrapper::ZipEntry entry;
     entry.Name = (stat.valid & ZIP_STAT_NAME) && stat.name ? stat.name : "";
     entry.DateTime = (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : 0;
@@ -287,11 +289,12 @@ ZipWrapper::ZipEntry EntryAt(zip_t* archive, zip_uint64_t index)
 }
 
 // Unpacks every entry. File faults are logged and give false; archive faults throw.
-bool UnzipEntries(zip_t* archive, const fs::path& root, ZipWrapper::UnzipCallback* callback)
+bool UnzipEntries(zip_t* archive, const fs::path& root, bool hasPassword, ZipWrapper::UnzipCallback* callback)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const ZipWrapper::ZipEntry entry = EntryAt(archive, static_cast<zip_uint64_t>(i));
+        zip_uint16_t encryptionMethod = ZIP_EM_NONE;
+        const ZipWrapper::ZipEntry entry = EntryAt(archive, static_cast<zip_uint64_t>(i), encryptionMethod);
         if (entry.Name.empty() || (callback && !callback->OnPreUnzip(entry)))
             continue;
         std::string reason;
@@ -318,6 +321,14 @@ bool UnzipEntries(zip_t* archive, const fs::path& root, ZipWrapper::UnzipCallbac
         std::error_code ec;
         if (fs::is_symlink(fs::symlink_status(*target, ec)))
             fs::remove(*target, ec);
+        // libzip loses the reader it has begun (and with it a hold on the archive's data) when it has a
+        // password but no decoder for the entry's method: such an entry is refused before it is opened,
+        // with libzip's own message. Without a password libzip refuses it first, cleanly.
+        if (hasPassword && encryptionMethod != ZIP_EM_NONE && !zip_encryption_method_supported(encryptionMethod, 0)) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, ZIP_ER_ENCRNOTSUPP);
+            ThrowOwnedArchiveError("Could not open entry '" + entry.Name + "'", &error);
+        }
         std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0));
         if (!source)
             ThrowArchiveError("Could not open entry '" + entry.Name + "'", zip_get_error(archive));
@@ -366,7 +377,7 @@ bool UnzipArchive(Archive archive, const std::string& outputPath, const std::str
     }
     if (!password.empty())
         zip_set_default_password(archive.get(), password.c_str());
-    const bool result = UnzipEntries(archive.get(), root, callback);
+    const bool result = UnzipEntries(archive.get(), root, !password.empty(), callback);
     archive.reset();
     if (callback)
         callback->OnFinished(result);

@@ -1,5 +1,9 @@
 #include "GameFramework/Procedure/ProcedureBase.h"
 
+#include <exception>
+
+#include "Engine/Console/Console.h"
+#include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/Fsm/FsmBase.h"
 
 CORVEL_INTERFACE(QEL::IProcedureManager, "QEL.IProcedureManager")
@@ -20,6 +24,7 @@ Corvel::Task<> ProcedureBase::OnEnter(ProcedureOwner& procedureOwner)
 {
     FsmState::OnEnter(procedureOwner).Forget();
     _procedureOwner = &procedureOwner;
+    m_ProcedureOwnerDestroyed = false;
     return Corvel::Task<>::Completed();
 }
 
@@ -37,8 +42,16 @@ void ProcedureBase::OnDestroy(ProcedureOwner& procedureOwner)
 {
     FsmState::OnDestroy(procedureOwner);
     // The machine goes back to the pool and may be deleted with it: never change it from here on.
-    if (_procedureOwner == &procedureOwner)
+    if (_procedureOwner == &procedureOwner) {
         _procedureOwner = nullptr;
+        m_ProcedureOwnerDestroyed = true;
+    }
+}
+
+void ProcedureBase::ReportChangeOfDestroyedMachine()
+{
+    // What the machine's detached change reports when it has no current state.
+    Corvel::Console::LogException(std::make_exception_ptr(GameFrameworkException("Current state is invalid.")));
 }
 
 } // namespace QEL

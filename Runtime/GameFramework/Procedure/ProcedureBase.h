@@ -17,9 +17,15 @@ public:
     /// A hook for subclasses; nothing calls it.
     virtual void ChangeProcedure() {}
     /// Changes the machine that last entered this procedure to T; "FSM is invalid." before any entry.
+    /// Once that machine has been destroyed, the change fails as it does on a machine that is not
+    /// running: "Current state is invalid." is logged as an unhandled error and nothing else happens.
     template <class T>
     void ChangeProcedure(std::function<void()> onEntercomplete)
     {
+        if (_procedureOwner == nullptr && m_ProcedureOwnerDestroyed) {
+            ReportChangeOfDestroyedMachine();
+            return;
+        }
         ChangeState<T>(_procedureOwner, std::move(onEntercomplete));
     }
 
@@ -34,7 +40,11 @@ protected:
     void OnDestroy(ProcedureOwner& procedureOwner) override;
 
 private:
+    static void ReportChangeOfDestroyedMachine();
+
     ProcedureOwner* _procedureOwner = nullptr;
+    // The machine recorded by the last entry has been destroyed (and may be deleted with the pool).
+    bool m_ProcedureOwnerDestroyed = false;
 };
 
 } // namespace QEL

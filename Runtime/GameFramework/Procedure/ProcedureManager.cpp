@@ -25,11 +25,14 @@ void ProcedureManager::Initialize(std::shared_ptr<IFsmManager> fsmManager, const
 {
     if (fsmManager == nullptr)
         throw GameFrameworkException("FSM manager is invalid.");
-    m_FsmManager = std::move(fsmManager);
     IFsm<IProcedureManager>::StateList states(procedures.begin(), procedures.end());
+    // Nothing changes until the machine exists: a failed creation keeps the machine held so far,
+    // together with the hold that keeps it out of the pool.
+    IFsm<IProcedureManager>* fsm = fsmManager->CreateFsm<IProcedureManager>(this, states);
+    m_FsmManager = std::move(fsmManager);
+    m_ProcedureFsm = fsm;
     m_ProcedureFsmReference.reset();
-    m_ProcedureFsm = m_FsmManager->CreateFsm<IProcedureManager>(this, states);
-    if (auto* machine = dynamic_cast<FsmBase*>(m_ProcedureFsm))
+    if (auto* machine = dynamic_cast<FsmBase*>(fsm))
         m_ProcedureFsmReference.emplace(*machine);
 }
 

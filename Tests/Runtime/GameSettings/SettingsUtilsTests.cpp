@@ -21,7 +21,9 @@ using namespace QEL;
 
 namespace {
 
-const std::string kFixtureRoot = (std::filesystem::path(__FILE__).parent_path() / "Data").string();
+// Absolute, whatever the test's working folder (a compiler cache may make __FILE__ relative).
+const std::string kFixtureRoot =
+    (std::filesystem::path(CORVEL_TEST_DATA_DIR).parent_path() / "Runtime" / "GameSettings" / "Data").string();
 
 class SettingsUtilsTests : public QELTest::FrameworkFixture
 {

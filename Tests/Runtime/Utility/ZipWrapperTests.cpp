@@ -336,3 +336,42 @@ TEST_F(ZipWrapperTests, Passwords)
     ASSERT_TRUE(ZipWrapper::UnzipFile(legacy, (m_Root / "legacy").string(), "oldpw", nullptr));
     EXPECT_EQ(ReadText(m_Root / "legacy" / "d" / "b.txt"), std::string(5000, 'b'));
 }
+
+TEST_F(ZipWrapperTests, EntryEncryptedWithAnUnknownMethodIsRefusedAndNothingLeaks)
+{
+    // Flags "encrypted" and "strong encryption": a method libzip has no decoder for. (Under the leak
+    // checker this also shows that every libzip object of the refused read is freed.)
+    Bytes archive = StoredZip({{"ok.txt", "fine"}, {"f.txt", "secret"}});
+    const std::size_t local = 30 + 6 + 4;                       // after ok.txt's header, name and data
+    const std::size_t central = archive.size() - 22 - (46 + 5); // f.txt's record, before the end record
+    ASSERT_EQ(archive[local + 2], 3);
+    ASSERT_EQ(archive[central + 2], 1);
+    archive[local + 6] = 0x41;
+    archive[central + 8] = 0x41;
+    const std::string file = (m_Root / "strong.zip").string();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), archive.size());
+
+    struct Case
+    {
+        std::string Password, Error;
+    };
+    for (const Case& c : {Case{"pw", "Encryption method not supported"}, Case{"", "No password provided"}}) {
+        SCOPED_TRACE(c.Password);
+        const std::string expected = "Could not open entry 'f.txt': " + c.Error;
+        m_Errors.clear();
+        RecordingUnzip fromFile;
+        EXPECT_FALSE(ZipWrapper::UnzipFile(file, (m_Root / "a").string(), c.Password, &fromFile));
+        EXPECT_EQ(fromFile.Calls.back(), "finished false");
+        EXPECT_EQ(ReadText(m_Root / "a" / "ok.txt"), "fine");
+        ASSERT_EQ(m_Errors.size(), 1u);
+        EXPECT_NE(m_Errors[0].find(expected), std::string::npos) << m_Errors[0];
+        try {
+            ZipWrapper::UnzipFile(archive, (m_Root / "b").string(), c.Password, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const Corvel::IOException& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+        Corvel::MemoryStream stream(archive);
+        EXPECT_THROW(ZipWrapper::UnzipFile(&stream, (m_Root / "c").string(), c.Password, nullptr), Corvel::IOException);
+    }
+}

@@ -12,12 +12,7 @@
 namespace QEL {
 
 /// A value outside the range of the target type.
-class OverflowException : public Corvel::Exception
-{
-public:
-    using Corvel::Exception::Exception;
-    const char* TypeName() const noexcept override { return "System.OverflowException"; }
-};
+using OverflowException = Corvel::OverflowException;
 
 class QELDecimal
 {

@@ -9,6 +9,7 @@
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/GameObject.h"
 #include "Engine/Scene/SceneManager.h"
+#include "Engine/Scene/World.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/GameModuleSystem.h"
 #include "GameFramework/GameTime.h"
@@ -153,6 +154,21 @@ TEST_F(RootModuleTests, RestartTearsDownAtTheEndOfTheFrameAndRefillsFromSceneZer
     ASSERT_NE(newRoot, nullptr);
     EXPECT_EQ(::GameModule::Base(), newRoot);
     EXPECT_FALSE(GameFrameworkModuleSystem::GetModule<ITickProbe>() == nullptr);
+}
+
+TEST_F(RootModuleTests, RestartsKeepOneFacadeObject)
+{
+    Boot();
+    for (int restart = 0; restart < 2; ++restart) {
+        GameModuleSystem::Shutdown(ShutdownType::Restart);
+        Corvel::Application::RunFrames(2); // the teardown frame, then the reloaded scene's first frame
+    }
+    int facades = 0;
+    for (const Corvel::GameObject* root : Corvel::internal::World::Roots())
+        facades += root->GetName() == "[GameModule]" && root->GetComponent<::GameModule>() != nullptr;
+    EXPECT_EQ(facades, 1);
+    ASSERT_NE(::GameModule::Base(), nullptr);
+    EXPECT_EQ(::GameModule::Base(), GameModuleSystem::GetModule<RootModule>());
 }
 
 TEST_F(RootModuleTests, QuitAndNone)

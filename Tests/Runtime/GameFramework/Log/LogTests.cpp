@@ -8,20 +8,17 @@
 #include "GameFramework/Log/Log.h"
 #include "GameFramework/Log/QELLogHelper.h"
 #include "GameFramework/Log/QELLogger.h"
+#include "GameFramework/Procedure/ProcedureBase.h"
 #include "GameFramework/ProFiler/QELProfiler.h"
 #include "Tests/Support/FrameworkFixture.h"
 
-namespace QEL {
-class ProcedureBase : public Corvel::Object
-{
-};
-class ProcedureSplash : public ProcedureBase
-{
-};
-} // namespace QEL
+namespace QELTest {
+/// A procedure of the game's own, as the launcher stages are.
+class ProcedureSplash : public QEL::ProcedureBase
+{};
+} // namespace QELTest
 
-CORVEL_TYPE(QEL::ProcedureBase, "QEL.ProcedureBase", Corvel::Object)
-CORVEL_TYPE(QEL::ProcedureSplash, "QEL.ProcedureSplash", QEL::ProcedureBase)
+CORVEL_TYPE(QELTest::ProcedureSplash, "QELTest.ProcedureSplash", QEL::ProcedureBase)
 
 using namespace QEL;
 
@@ -116,7 +113,10 @@ TEST_F(LogTests, WithoutHelperNothingIsWrittenAndMessagesAreNotMade)
 
 TEST_F(LogTests, InfoTaggedByKindAndUnknownLevel)
 {
-    ProcedureSplash splash;
+    // The procedure base is the library's class, registered as the library registers it.
+    ASSERT_EQ(Corvel::Type::Find("QEL.ProcedureBase"), Corvel::TypeOf<ProcedureBase>());
+    ASSERT_TRUE(Corvel::TypeOf<FsmState<IProcedureManager>>()->IsAssignableFrom(Corvel::TypeOf<ProcedureBase>()));
+    QELTest::ProcedureSplash splash;
     Log::Info(splash, "m");
     Corvel::Object plain;
     Log::Info(plain, "n");

@@ -252,5 +252,42 @@ TEST_F(ProcedureTest, ManagerChecks)
     EXPECT_FALSE(manager->HasProcedure(Corvel::TypeOf<ProcLaunch>()));
 }
 
+TEST_F(ProcedureTest, SecondProcedureModuleFailsAndLeavesTheFirstMachineInPlace)
+{
+    const std::vector<std::string> names = {"QELTest.ProcLaunch", "QELTest.ProcNext"};
+    QEL::ProcedureModule* module = Scene(names, "QELTest.ProcLaunch");
+    auto* second = Corvel::GameObject::Create("Second")->AddComponent<QEL::ProcedureModule>();
+    second->GetType()->SetField(*second, "m_AvailableProcedureTypeNames", nlohmann::json(names));
+    second->GetType()->SetField(*second, "m_EntranceProcedureTypeName", nlohmann::json("QELTest.ProcLaunch"));
+    Corvel::Application::RunFrames(1);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Already exist FSM 'QEL.IProcedureManager'."), std::string::npos) << Errors()[0];
+    ASSERT_NE(dynamic_cast<ProcLaunch*>(module->CurrentProcedure()), nullptr);
+
+    // The manager still holds its machine: destroyed behind its back and the pool emptied, the
+    // machine it reads is cleared, not freed.
+    auto fsmManager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IFsmManager>();
+    EXPECT_TRUE(fsmManager->DestroyFsm<QEL::IProcedureManager>());
+    QEL::MemoryPool::ClearAll();
+    EXPECT_EQ(module->CurrentProcedure(), nullptr);
+}
+
+TEST_F(ProcedureTest, ChangeAfterTheMachineIsDestroyedIsLoggedNotThrown)
+{
+    auto manager = std::make_shared<QEL::ProcedureManager>();
+    auto fsmManager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IFsmManager>();
+    auto launch = std::make_shared<ProcLaunch>();
+    manager->Initialize(fsmManager, {launch, std::make_shared<ProcNext>()});
+    manager->StartProcedure<ProcLaunch>();
+    ASSERT_TRUE(fsmManager->DestroyFsm<QEL::IProcedureManager>());
+    QEL::MemoryPool::ClearAll();
+
+    bool completed = false;
+    EXPECT_NO_THROW(launch->ChangeProcedure<ProcNext>([&] { completed = true; }));
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Current state is invalid."), std::string::npos) << Errors()[0];
+}
+
 } // namespace
 } // namespace QELTest
