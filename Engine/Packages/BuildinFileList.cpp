@@ -25,6 +25,11 @@ std::vector<std::string> BuildinFileList::Parse(std::string_view text)
     } catch (const nlohmann::json::exception& e) {
         Invalid(std::string("it is not JSON (") + e.what() + ")");
     }
+    return Parse(root);
+}
+
+std::vector<std::string> BuildinFileList::Parse(const nlohmann::json& root)
+{
     if (!root.is_object())
         Invalid("the document is not a JSON object");
     const auto cls = root.find("class");

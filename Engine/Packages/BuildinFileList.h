@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace Corvel {
 
 class BuildinFileList
@@ -24,6 +26,8 @@ public:
     /// not a plain file name or a repeated name throws `FormatException` "Built-in file list is
     /// invalid: ...".
     [[nodiscard]] static std::vector<std::string> Parse(std::string_view text);
+    /// The same for the asset already parsed as JSON (as `Resources::LoadData` gives it).
+    [[nodiscard]] static std::vector<std::string> Parse(const nlohmann::json& document);
     /// The asset's text for `fileNames`; a name that `Parse` would refuse throws `ArgumentException`.
     [[nodiscard]] static std::string ToJson(const std::vector<std::string>& fileNames);
 };
