@@ -25,10 +25,10 @@ std::vector<std::string> BuildinFileList::Parse(std::string_view text)
     } catch (const nlohmann::json::exception& e) {
         Invalid(std::string("it is not JSON (") + e.what() + ")");
     }
-    return Parse(root);
+    return FromDocument(root);
 }
 
-std::vector<std::string> BuildinFileList::Parse(const nlohmann::json& root)
+std::vector<std::string> BuildinFileList::FromDocument(const nlohmann::json& root)
 {
     if (!root.is_object())
         Invalid("the document is not a JSON object");

@@ -27,7 +27,7 @@ public:
     /// invalid: ...".
     [[nodiscard]] static std::vector<std::string> Parse(std::string_view text);
     /// The same for the asset already parsed as JSON (as `Resources::LoadData` gives it).
-    [[nodiscard]] static std::vector<std::string> Parse(const nlohmann::json& document);
+    [[nodiscard]] static std::vector<std::string> FromDocument(const nlohmann::json& document);
     /// The asset's text for `fileNames`; a name that `Parse` would refuse throws `ArgumentException`.
     [[nodiscard]] static std::string ToJson(const std::vector<std::string>& fileNames);
 };

@@ -13,7 +13,7 @@ void StreamingAssetsHelper::Init()
     const auto data = ::Corvel::Resources::LoadData(::Corvel::BuildinFileList::AssetName);
     if (!data)
         return;
-    for (std::string& name : ::Corvel::BuildinFileList::Parse(*data))
+    for (std::string& name : ::Corvel::BuildinFileList::FromDocument(*data))
         _cacheData.insert(std::move(name));
 }
 
