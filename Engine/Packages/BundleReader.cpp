@@ -174,11 +174,16 @@ void BundleReader::ReadTable()
     };
     index(m_ByAddress, &BundleAssetEntry::Address, "address");
     index(m_ByPath, &BundleAssetEntry::Path, "path");
-    for (const BundleAssetEntry& e : m_Assets)
-        for (std::size_t i = 0; i < e.SubAssets.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (e.SubAssets[i].Name == e.SubAssets[j].Name)
-                    Damaged("asset '" + e.Address + "' has two sub-assets named '" + e.SubAssets[i].Name + "'");
+    std::vector<std::string_view> names;
+    for (const BundleAssetEntry& e : m_Assets) {
+        names.assign(e.SubAssets.size(), {});
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = e.SubAssets[i].Name;
+        std::sort(names.begin(), names.end());
+        const auto twin = std::adjacent_find(names.begin(), names.end());
+        if (twin != names.end())
+            Damaged("asset '" + e.Address + "' has two sub-assets named '" + std::string(*twin) + "'");
+    }
 }
 
 const BundleAssetEntry* BundleReader::FindByAddress(std::string_view address) const noexcept

@@ -1,6 +1,7 @@
 #include "Engine/Packages/PackageManifest.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -55,7 +56,7 @@ std::vector<std::string> Strings(const Json& object, const char* key, const std:
 std::uint64_t Unsigned(const Json& object, const char* key, const std::string& where, std::uint64_t max)
 {
     const Json& value = Member(object, key, where);
-    if (!value.is_number_integer() || (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0))
+    if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<std::int64_t>() < 0))
         Invalid(where + " \"" + key + "\" is not a whole number of 0 or more");
     const std::uint64_t v = value.get<std::uint64_t>();
     if (v > max)
@@ -192,11 +193,11 @@ void PackageManifest::Validate() const
     if (!IsValidName(PackageVersion))
         Invalid("the package version '" + PackageVersion + "' is not 1 to 64 of A-Z a-z 0-9 . _ -");
 
-    std::set<std::string_view> bundleNames;
+    std::map<std::string_view, const PackageBundleRecord*> bundleNames;
     std::set<std::string_view> fileNames;
     for (const PackageBundleRecord& b : Bundles) {
         const std::string where = "bundle '" + b.BundleName + "'";
-        if (b.BundleName.empty() || !bundleNames.insert(b.BundleName).second)
+        if (b.BundleName.empty() || !bundleNames.emplace(b.BundleName, &b).second)
             Invalid("a bundle name is empty or repeated ('" + b.BundleName + "')");
         if (!IsPlainFileName(b.FileName))
             Invalid(where + " has the file name '" + b.FileName + "', which is not a plain file name");
@@ -222,13 +223,15 @@ void PackageManifest::Validate() const
         for (const std::string& tag : a.AssetTags)
             if (tag.empty())
                 Invalid(where + " has an empty tag");
-        const PackageBundleRecord* own = FindBundle(a.BundleName);
+        const auto ownIt = bundleNames.find(a.BundleName);
+        const PackageBundleRecord* own = ownIt == bundleNames.end() ? nullptr : ownIt->second;
         if (!own)
             Invalid(where + " names the unknown bundle '" + a.BundleName + "'");
         if (own->IsRawFile && ++rawUsers[static_cast<std::size_t>(own - Bundles.data())] > 1)
             Invalid("the raw bundle '" + own->BundleName + "' holds more than one asset");
         for (const std::string& dependency : a.DependBundles) {
-            const PackageBundleRecord* d = FindBundle(dependency);
+            const auto dIt = bundleNames.find(dependency);
+            const PackageBundleRecord* d = dIt == bundleNames.end() ? nullptr : dIt->second;
             if (!d)
                 Invalid(where + " depends on the unknown bundle '" + dependency + "'");
             if (d == own)

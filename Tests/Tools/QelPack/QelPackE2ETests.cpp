@@ -51,8 +51,6 @@ Result RunPack(const std::string& args)
 
 const std::string kSample = std::string(CORVEL_CONTENT_DIR) + "/Packages/DefaultPackage";
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
 /// Loads a package folder as a client would: version file, then the signed manifest; checks every
 /// bundle file's size, CRC-32 and SHA-256 against the manifest.
 PackageManifest LoadPackage(const std::string& dir, const std::string& packageName, const PackageSignature::Key& publicKey)
