@@ -231,8 +231,9 @@ BuildResult Build(const BuildOptions& options)
             Fail(where + ": " + e.Message());
         }
         std::vector<std::uint8_t> stored = Store(std::move(bundleBytes), record.Kind, options.ScrambleKey);
-        const Corvel::Sha256::Digest digest = Corvel::Sha256::Compute(stored);
-        record.FileHash = Corvel::Sha256::ToHex(digest);
+        Corvel::Sha256 sha;
+        sha.Update(stored);
+        record.FileHash = Corvel::Sha256::ToHex(sha.Final());
         record.FileName = record.BundleName + "_" + record.FileHash.substr(0, 16) + ".bundle";
         record.FileSize = static_cast<std::int64_t>(stored.size());
         record.FileCRC = static_cast<std::uint32_t>(QEL::Utility::Verifier::GetCrc32(stored));

@@ -69,7 +69,9 @@ void ExpectFileMatches(const std::string& path, const PackageBundleRecord& b)
     const std::vector<std::uint8_t> file = File::ReadAllBytes(path);
     EXPECT_EQ(static_cast<std::int64_t>(file.size()), b.FileSize) << b.FileName;
     EXPECT_EQ(static_cast<std::uint32_t>(QEL::Utility::Verifier::GetCrc32(file)), b.FileCRC) << b.FileName;
-    EXPECT_EQ(Sha256::ToHex(Sha256::Compute(file)), b.FileHash) << b.FileName;
+    Sha256 sha;
+    sha.Update(file);
+    EXPECT_EQ(Sha256::ToHex(sha.Final()), b.FileHash) << b.FileName;
 }
 
 } // namespace
