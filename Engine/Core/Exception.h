@@ -48,6 +48,24 @@ CORVEL_DECLARE_EXCEPTION(IndexOutOfRangeException, Exception, "System.IndexOutOf
 CORVEL_DECLARE_EXCEPTION(OperationCanceledException, Exception, "System.OperationCanceledException")
 CORVEL_DECLARE_EXCEPTION(IOException, Exception, "System.IO.IOException")
 
+/// An operation this implementation does not provide.
+class NotImplementedException : public Exception
+{
+public:
+    NotImplementedException() : Exception("The method or operation is not implemented.") {}
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.NotImplementedException"; }
+};
+
+/// A value outside the range of the type it is converted to or computed in.
+class OverflowException : public Exception
+{
+public:
+    OverflowException() : Exception("Arithmetic operation resulted in an overflow.") {}
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.OverflowException"; }
+};
+
 /// A bad argument; carries the parameter's name.
 class ArgumentException : public Exception
 {

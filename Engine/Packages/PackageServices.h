@@ -15,9 +15,6 @@ namespace Corvel {
 
 class Stream;
 
-/// A request for something the code does not implement.
-CORVEL_DECLARE_EXCEPTION(NotImplementedException, Exception, "System.NotImplementedException")
-
 /// How a bundle file holds its bundle; recorded per bundle in the manifest.
 enum class BundleKind
 {

@@ -5,12 +5,6 @@
 #include "GameSettings/SettingsUtils.h"
 
 namespace QEL {
-namespace {
-
-constexpr const char* kNotImplemented = "The method or operation is not implemented.";
-
-} // namespace
-
 GameDecryptionServices::GameDecryptionServices()
     : m_BundleStreamKey(SettingsUtils::GlobalSettings().GetBundleStreamKey())
 {
@@ -20,7 +14,7 @@ std::uint64_t GameDecryptionServices::GetFileOffset(const ::Corvel::DecryptFileI
 
 std::vector<std::uint8_t> GameDecryptionServices::LoadFromMemory(const ::Corvel::DecryptFileInfo&)
 {
-    throw ::Corvel::NotImplementedException(kNotImplemented);
+    throw ::Corvel::NotImplementedException();
 }
 
 std::unique_ptr<::Corvel::Stream> GameDecryptionServices::LoadFromStream(const ::Corvel::DecryptFileInfo& fileInfo)
@@ -47,7 +41,7 @@ bool DefaultDeliveryQueryServices::Query(const std::string&, const std::string&)
 
 std::string DefaultDeliveryQueryServices::GetFilePath(const std::string&, const std::string&)
 {
-    throw ::Corvel::NotImplementedException(kNotImplemented);
+    throw ::Corvel::NotImplementedException();
 }
 
 } // namespace QEL
