@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Core/Exception.h"
-
 namespace Corvel {
 
 class Stream;
