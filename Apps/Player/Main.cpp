@@ -15,6 +15,9 @@
 #include <string_view>
 
 #include "Engine/Console/Console.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Storage/File.h"
+#include "Engine/Storage/Storage.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -74,6 +77,13 @@ int main(int argc, char** argv)
         }
     }
 
+#ifdef QEL_BUILD_CONTENT_DIR
+    // The build's copy of the built-in resources carries the package key and the built-in file list.
+    if (Directory::Exists(QEL_BUILD_CONTENT_DIR "/Resources")) {
+        Resources::SetRoot(QEL_BUILD_CONTENT_DIR "/Resources");
+        Storage::SetStreamingAssetsPath(QEL_BUILD_CONTENT_DIR "/StreamingAssets");
+    }
+#endif
     Console::SetWriteToStdio(true);
     // A headless frame is as long as asked, even beyond the clock's usual maximum.
     if (headless && fixedDt > Time::GetMaximumDeltaTime())

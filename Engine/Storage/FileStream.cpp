@@ -80,6 +80,11 @@ FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access
     }
 }
 
+FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access, FileShare)
+    : FileStream(path, mode, access)
+{
+}
+
 FileStream::~FileStream()
 {
     if (m_Fd >= 0)

@@ -31,7 +31,18 @@ enum class FileAccess
     ReadWrite = 3,
 };
 
-class FileStream final : public Stream
+/// What other openers of the same file may do meanwhile. POSIX has no mandatory sharing locks, so the
+/// value is accepted for the callers that state it and has no effect.
+enum class FileShare
+{
+    None = 0,
+    Read = 1,
+    Write = 2,
+    ReadWrite = 3,
+    Delete = 4,
+};
+
+class FileStream : public Stream
 {
 public:
     /// Opens `path`; access Write for Append, ReadWrite otherwise.
@@ -39,6 +50,8 @@ public:
     /// Opens `path`; throws IOException naming the path when that fails, ArgumentException for a mode
     /// that needs write access (CreateNew, Create, Truncate, Append) with Read access, or Append with read.
     FileStream(const std::string& path, FileMode mode, FileAccess access);
+    /// As above; `share` has no effect (see `FileShare`).
+    FileStream(const std::string& path, FileMode mode, FileAccess access, FileShare share);
     /// Closes the file (errors ignored; call Close to see them).
     ~FileStream() override;
 

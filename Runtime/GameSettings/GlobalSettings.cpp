@@ -118,6 +118,9 @@ void GlobalSettings::Visit(J& j, S& s)
     SettingsJson::Field(j, "UI的命名空间", s.m_NameSpace);
     SettingsJson::Field(j, "UI命名规则", s.m_ScriptGenerateRule);
     SettingsJson::Field(j, "配置表Bytes目录", s.m_ConfigBytesPath);
+    SettingsJson::Field(j, "BundleStreamKey", s.m_BundleStreamKey);
+    SettingsJson::Field(j, "PackagePublicKey", s.m_PackagePublicKey);
+    SettingsJson::Field(j, "RequirePackageSignature", s.m_RequirePackageSignature);
 }
 
 void from_json(const nlohmann::json& j, GlobalSettings& settings)

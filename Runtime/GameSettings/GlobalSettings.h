@@ -4,6 +4,7 @@
 /// spellings included; a key that is absent keeps the field's default, unknown keys are ignored and a
 /// value of the wrong kind throws nlohmann's `type_error`.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,15 @@ public:
         return m_ScriptGenerateRule;
     }
     [[nodiscard]] const std::string& GetConfigBytesPath() const noexcept { return m_ConfigBytesPath; }
+    /// The one-byte code of scrambled bundle files; must match the packing tool's. Obfuscation only.
+    [[nodiscard]] std::uint8_t GetBundleStreamKey() const noexcept { return m_BundleStreamKey; }
+    void SetBundleStreamKey(std::uint8_t value) noexcept { m_BundleStreamKey = value; }
+    /// The Ed25519 public key (64 hex digits) that package manifests must be signed with.
+    [[nodiscard]] const std::string& GetPackagePublicKey() const noexcept { return m_PackagePublicKey; }
+    void SetPackagePublicKey(std::string value) { m_PackagePublicKey = std::move(value); }
+    /// Whether a package manifest is taken only with a signature that verifies (on unless turned off).
+    [[nodiscard]] bool GetRequirePackageSignature() const noexcept { return m_RequirePackageSignature; }
+    void SetRequirePackageSignature(bool value) noexcept { m_RequirePackageSignature = value; }
 
     /// The login-server address in use; written by `SettingsUtils::GetServerIpAndPort` and the launcher.
     std::string HostLoginServerUrl;
@@ -132,6 +142,9 @@ private:
     std::string m_NameSpace = "GameLogic";
     std::vector<ScriptGenerateRuler> m_ScriptGenerateRule;
     std::string m_ConfigBytesPath = "GameAssets/Hotfix/Configs/";
+    std::uint8_t m_BundleStreamKey = 0xA7;
+    std::string m_PackagePublicKey;
+    bool m_RequirePackageSignature = true;
 };
 
 void from_json(const nlohmann::json& j, HotfixConfig& value);
