@@ -42,7 +42,7 @@ TimerManager::~TimerManager()
 TimerManager::Timer* TimerManager::Find(int timerId) const
 {
     auto it = m_Timers.find(timerId);
-    return it != m_Timers.end() ? it->second.get() : nullptr;
+    return it != m_Timers.end() ? const_cast<Timer*>(&it->second) : nullptr;
 }
 
 int TimerManager::AddTimer(Action callback, float time, bool isLoop, bool isUnscaled)
@@ -50,15 +50,14 @@ int TimerManager::AddTimer(Action callback, float time, bool isLoop, bool isUnsc
     CheckPeriod(time, isLoop);
     if (_curTimerId == std::numeric_limits<int>::max())
         throw GameFrameworkException("Timer id is exhausted.");
-    auto timer = std::make_unique<Timer>();
-    timer->timerId = _curTimerId + 1;
-    timer->curTime = time;
-    timer->time = time;
-    timer->Handler = std::move(callback);
-    timer->isLoop = isLoop;
-    timer->isUnscaled = isUnscaled;
-    Timer* raw = timer.get();
-    m_Timers.emplace(raw->timerId, std::move(timer));
+    // The map's nodes hold the timers: their addresses stay put for the lists.
+    Timer* raw = &m_Timers.try_emplace(_curTimerId + 1).first->second;
+    raw->timerId = _curTimerId + 1;
+    raw->curTime = time;
+    raw->time = time;
+    raw->Handler = std::move(callback);
+    raw->isLoop = isLoop;
+    raw->isUnscaled = isUnscaled;
     try {
         Insert(ListOf(*raw), raw);
     } catch (...) {
@@ -106,6 +105,9 @@ void TimerManager::Reset(int timerId, Action callback, float time, bool isLoop, 
     if (timer == nullptr)
         return;
     CheckPeriod(time, isLoop);
+    // During a walk the replaced callback may be the one running: it lives on until the walk ends.
+    if (IsWalking() && timer->Handler)
+        m_RetiredHandlers.push_back(std::move(timer->Handler));
     timer->Handler = std::move(callback);
     Reset(timerId, time, isLoop, isUnscaled);
 }
@@ -151,6 +153,10 @@ void TimerManager::RemoveAllTimer()
         } else {
             list->Timers.clear();
         }
+    }
+    if (IsWalking()) {
+        while (!m_Timers.empty())
+            m_RetiredTimers.push_back(m_Timers.extract(m_Timers.begin()));
     }
     m_Timers.clear();
 }
@@ -208,7 +214,13 @@ void TimerManager::Detach(TimerList& list, Timer* timer)
 
 void TimerManager::Destroy(Timer* timer)
 {
-    m_Timers.erase(timer->timerId);
+    auto it = m_Timers.find(timer->timerId);
+    if (it == m_Timers.end())
+        return;
+    if (IsWalking())
+        m_RetiredTimers.push_back(m_Timers.extract(it)); // its callback may be running: freed after the walk
+    else
+        m_Timers.erase(it);
 }
 
 void TimerManager::Update(float elapseSeconds, float realElapseSeconds)
@@ -226,10 +238,13 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
 {
     struct EndWalk
     {
+        TimerManager& Manager;
         TimerList& List;
         ~EndWalk()
         {
             List.Walking = false;
+            Manager.m_RetiredHandlers.clear();
+            Manager.m_RetiredTimers.clear();
             if (List.HasHoles) {
                 std::erase(List.Timers, nullptr);
                 List.HasHoles = false;
@@ -238,7 +253,7 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
                 InsertSorted(List.Timers, timer);
             List.Pending.clear();
         }
-    } endWalk{list};
+    } endWalk{*this, list};
     list.Walking = true;
 
     const std::size_t count = list.Timers.size();
@@ -246,30 +261,29 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
         Timer* timer = list.Timers[i];
         if (timer == nullptr)
             continue;
-        if (timer->isNeedRemove) {
-            list.Timers[i] = nullptr;
-            list.HasHoles = true;
-            Destroy(timer);
+        if (timer->isNeedRemove || !timer->isRunning) [[unlikely]] {
+            if (timer->isNeedRemove) {
+                list.Timers[i] = nullptr;
+                list.HasHoles = true;
+                Destroy(timer);
+            }
             continue;
         }
-        if (!timer->isRunning)
-            continue;
         timer->curTime -= elapse;
         if (timer->curTime > 0.0f)
             continue;
         if (timer->Handler) {
             timer->curTime = 0.0f;
-            // A copy: the callback may replace its own timer's callback or drop the timer.
-            const Action handler = timer->Handler;
             try {
-                handler();
+                timer->Handler();
             } catch (...) {
                 // The walk goes on: the timer still loops or goes, and the timers after it still run.
                 if (!error)
                     error = std::current_exception();
             }
-            if (list.Timers[i] != timer)
-                continue; // the callback removed its timer or moved it to the other list
+            // A callback that removed its timer or moved it to the other list left a hole in its place.
+            if (list.HasHoles && list.Timers[i] != timer)
+                continue;
         }
         if (timer->isLoop) {
             timer->curTime = NextLeftTime(timer->curTime, timer->time);

@@ -41,13 +41,13 @@ public:
         float curTime = 0.0f;
         /// The period: the duration the timer was created or last reset with.
         float time = 0.0f;
-        Action Handler;
         bool isLoop = false;
         /// Dropped, without firing, at its list's next update.
         bool isNeedRemove = false;
         /// False while paused.
         bool isRunning = true;
         bool isUnscaled = false;
+        Action Handler;
 
     private:
         friend class TimerManager;
@@ -136,10 +136,15 @@ private:
     static void InsertSorted(std::vector<Timer*>& timers, Timer* timer);
     static void Detach(TimerList& list, Timer* timer);
     void Destroy(Timer* timer);
+    [[nodiscard]] bool IsWalking() const noexcept { return _timerList.Walking || _unscaledTimerList.Walking; }
     void UpdateList(TimerList& list, float elapse, std::exception_ptr& error);
 
+    // Callbacks replaced and timers dropped during a walk (one of them may be running): freed after it.
+    std::vector<Action> m_RetiredHandlers;
+    std::vector<std::unordered_map<int, Timer>::node_type> m_RetiredTimers;
+
     int _curTimerId = 0;
-    std::unordered_map<int, std::unique_ptr<Timer>> m_Timers;
+    std::unordered_map<int, Timer> m_Timers;
     TimerList _timerList;
     TimerList _unscaledTimerList;
     std::mutex m_TickerMutex;
