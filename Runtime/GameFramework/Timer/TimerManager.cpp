@@ -34,6 +34,16 @@ float NextLeftTime(float curTime, float period)
 
 } // namespace
 
+TimerManager::Timer* TimerManager::Hole() noexcept
+{
+    static Timer hole = [] {
+        Timer t;
+        t.isRunning = false;
+        return t;
+    }();
+    return &hole;
+}
+
 TimerManager::~TimerManager()
 {
     DestroySystemTimer();
@@ -148,7 +158,7 @@ void TimerManager::RemoveAllTimer()
     for (TimerList* list : {&_timerList, &_unscaledTimerList}) {
         list->Pending.clear();
         if (list->Walking) {
-            std::fill(list->Timers.begin(), list->Timers.end(), nullptr);
+            std::fill(list->Timers.begin(), list->Timers.end(), Hole());
             list->HasHoles = true;
         } else {
             list->Timers.clear();
@@ -171,7 +181,7 @@ std::vector<const TimerManager::Timer*> TimerManager::GetTimers(bool isUnscaled)
     const TimerList& list = isUnscaled ? _unscaledTimerList : _timerList;
     std::vector<const Timer*> timers;
     for (const Timer* timer : list.Timers)
-        if (timer != nullptr)
+        if (timer != Hole())
             timers.push_back(timer);
     timers.insert(timers.end(), list.Pending.begin(), list.Pending.end());
     return timers;
@@ -205,7 +215,7 @@ void TimerManager::Detach(TimerList& list, Timer* timer)
     if (at == list.Timers.end())
         return;
     if (list.Walking) {
-        *at = nullptr; // the walk goes on by position: leave a hole, closed after it
+        *at = Hole(); // the walk goes on by position: leave a hole, closed after it
         list.HasHoles = true;
     } else {
         list.Timers.erase(at);
@@ -246,7 +256,7 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
             Manager.m_RetiredHandlers.clear();
             Manager.m_RetiredTimers.clear();
             if (List.HasHoles) {
-                std::erase(List.Timers, nullptr);
+                std::erase(List.Timers, Hole());
                 List.HasHoles = false;
             }
             for (Timer* timer : List.Pending)
@@ -256,14 +266,14 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
     } endWalk{*this, list};
     list.Walking = true;
 
+    // The vector keeps its storage during the walk: removals leave holes, additions wait in `Pending`.
+    Timer** const slots = list.Timers.data();
     const std::size_t count = list.Timers.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Timer* timer = list.Timers[i];
-        if (timer == nullptr)
-            continue;
+        Timer* timer = slots[i];
         if (timer->isNeedRemove || !timer->isRunning) [[unlikely]] {
-            if (timer->isNeedRemove) {
-                list.Timers[i] = nullptr;
+            if (timer->isNeedRemove) { // (a hole is neither marked nor running)
+                slots[i] = Hole();
                 list.HasHoles = true;
                 Destroy(timer);
             }
@@ -282,13 +292,13 @@ void TimerManager::UpdateList(TimerList& list, float elapse, std::exception_ptr&
                     error = std::current_exception();
             }
             // A callback that removed its timer or moved it to the other list left a hole in its place.
-            if (list.HasHoles && list.Timers[i] != timer)
+            if (list.HasHoles && slots[i] != timer)
                 continue;
         }
         if (timer->isLoop) {
             timer->curTime = NextLeftTime(timer->curTime, timer->time);
         } else {
-            list.Timers[i] = nullptr;
+            slots[i] = Hole();
             list.HasHoles = true;
             Destroy(timer);
         }

@@ -131,6 +131,8 @@ private:
     };
 
     [[nodiscard]] Timer* Find(int timerId) const;
+    // The place holder of a timer removed from a list during its walk.
+    static Timer* Hole() noexcept;
     TimerList& ListOf(const Timer& timer) { return timer.isUnscaled ? _unscaledTimerList : _timerList; }
     static void Insert(TimerList& list, Timer* timer);
     static void InsertSorted(std::vector<Timer*>& timers, Timer* timer);
