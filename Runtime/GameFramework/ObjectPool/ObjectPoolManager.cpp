@@ -260,8 +260,11 @@ void ObjectPoolManager::Update(float elapseSeconds, float realElapseSeconds)
         ~EndTick() { Updating = false; }
     } endTick{m_Updating};
     m_Updating = true;
-    for (const auto& entry : m_ObjectPools)
-        entry.second->Update(elapseSeconds, realElapseSeconds);
+    for (const auto& entry : m_ObjectPools) {
+        // Held: a wrapper's Release may shut the whole framework down.
+        const std::shared_ptr<ObjectPoolBase> pool = entry.second;
+        pool->Update(elapseSeconds, realElapseSeconds);
+    }
 }
 
 void ObjectPoolManager::Shutdown()

@@ -212,6 +212,16 @@ TEST_F(ObjectPoolTest, HugeFiniteExpireTimesExpireNothingAndReachableOnesStillWo
     PoolLog().clear();
     m_Manager->Release();
     EXPECT_EQ(PoolLog(), (Log{"release y-old"}));
+
+    // The expiry moment a filter sees is the earliest timestamp, not a wrapped-around date.
+    for (Pool* pool : {huge, largest}) {
+        Corvel::Clock::TimePoint seen{};
+        pool->Release([&](std::vector<ThingObject*>&, int, Corvel::Clock::TimePoint expireTime) {
+            seen = expireTime;
+            return std::vector<ThingObject*>{};
+        });
+        EXPECT_EQ(seen, Corvel::Clock::TimePoint::min());
+    }
 }
 
 TEST_F(ObjectPoolTest, CapacityAndExpireTimeReleaseOnlyWhenTheyChange)
