@@ -22,7 +22,7 @@ std::atomic<Ticks::rep> g_FrozenTicks{0};
 // unspawn of a pooled object. Between anchors the time is extrapolated from the processor's cycle
 // counter; an anchor is renewed from the system clock once it is `kAnchorSpan` old, so a change of the
 // wall clock shows within that span and the extrapolation error stays far below a millisecond. The
-// counter's rate is measured against the steady clock over the time since the first anchor.
+// counter's rate is measured against the steady clock between consecutive anchors.
 #if defined(__x86_64__) || defined(__i386__)
 constexpr bool kHasCounter = true;
 inline std::uint64_t ReadCounter() noexcept
@@ -98,6 +98,9 @@ SystemClock::time_point Renew() noexcept
     a.SpanCounts.store(spanCounts, std::memory_order_relaxed);
     a.TicksPerCountBits.store(std::bit_cast<std::uint64_t>(ticksPerCount), std::memory_order_relaxed);
     a.Sequence.fetch_add(1, std::memory_order_release); // even: published
+    // The next rate is measured from here: a pause of the process (or the device) spoils one span at most.
+    a.BaseSteady = steady;
+    a.BaseCounter = counter;
     return utc;
 }
 
