@@ -4,17 +4,24 @@
 
 #include "Engine/Scene/GameObject.h"
 #include "GameFramework/Fsm/FsmModule.h"
+#include "GameFramework/ObjectPool/ObjectPoolModule.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
+#include "GameFramework/Timer/TimerModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
 Corvel::Ref<QEL::RootModule> GameModule::s_Base;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
+Corvel::Ref<QEL::ObjectPoolModule> GameModule::s_ObjectPool;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
+<<<<<<< HEAD
 Corvel::Ref<GameModule> GameModule::s_Instance;
+=======
+Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
+>>>>>>> h-poolstimer
 
 namespace {
 
@@ -53,8 +60,10 @@ void GameModule::InitFrameWorkModules()
 {
     s_Base = Get<QEL::RootModule>();
     s_Fsm = Get<QEL::FsmModule>();
+    s_ObjectPool = Get<QEL::ObjectPoolModule>();
     s_Procedure = Get<QEL::ProcedureModule>();
     s_Setting = Get<QEL::SettingModule>();
+    s_Timer = Get<QEL::TimerModule>();
 }
 
 void GameModule::OnBegin()
@@ -78,8 +87,10 @@ void GameModule::Internal::Clear()
     Modules().clear();
     s_Base = nullptr;
     s_Fsm = nullptr;
+    s_ObjectPool = nullptr;
     s_Procedure = nullptr;
     s_Setting = nullptr;
+    s_Timer = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

@@ -15,8 +15,10 @@
 namespace QEL {
 class RootModule;
 class FsmModule;
+class ObjectPoolModule;
 class ProcedureModule;
 class SettingModule;
+class TimerModule;
 }
 
 class GameModule : public Corvel::Component
@@ -24,8 +26,10 @@ class GameModule : public Corvel::Component
 public:
     [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
     [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
+    [[nodiscard]] static QEL::ObjectPoolModule* ObjectPool() { return s_ObjectPool.Get(); }
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
+    [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -53,8 +57,10 @@ private:
 
     static Corvel::Ref<QEL::RootModule> s_Base;
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
+    static Corvel::Ref<QEL::ObjectPoolModule> s_ObjectPool;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
     static Corvel::Ref<QEL::SettingModule> s_Setting;
+    static Corvel::Ref<QEL::TimerModule> s_Timer;
     /// The facade that began last: the one kept across scene loads.
     static Corvel::Ref<GameModule> s_Instance;
 };

@@ -15,6 +15,7 @@
 #include "GameFramework/GameModuleSystem.h"
 #include "GameFramework/GameTime.h"
 #include "GameFramework/Log/GameFrameworkLog.h"
+#include "GameFramework/ObjectPool/ObjectPoolModule.h"
 #include "GameFramework/Utility/UtilityAssembly.h"
 #include "GameFramework/Utility/UtilityCompression.h"
 #include "GameFramework/Utility/UtilityConverter.h"
@@ -176,7 +177,9 @@ void RootModule::UnsubscribeLowMemory()
 
 void RootModule::OnLowMemory()
 {
-    // The object-pool and resource modules hook in here once they exist.
+    if (ObjectPoolModule* objectPool = GameModuleSystem::GetModule<ObjectPoolModule>())
+        objectPool->ReleaseAllUnused();
+    // The resource module's unload hooks in here once it exists.
 }
 
 void RootModule::SetFrameRate(int frameRate)
