@@ -17,11 +17,8 @@ Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ObjectPoolModule> GameModule::s_ObjectPool;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
-<<<<<<< HEAD
-Corvel::Ref<GameModule> GameModule::s_Instance;
-=======
 Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
->>>>>>> h-poolstimer
+Corvel::Ref<GameModule> GameModule::s_Instance;
 
 namespace {
 
