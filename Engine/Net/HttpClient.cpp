@@ -128,7 +128,9 @@ HttpResult ResultOf(Transfer& t, CURLcode code)
 {
     HttpResult result;
     curl_easy_getinfo(t.Easy, CURLINFO_RESPONSE_CODE, &result.ResponseCode);
-    if (code == CURLE_OK)
+    // An HTTP error status ends the transfer before its body (see CURLOPT_FAILONERROR): the caller reads
+    // the status.
+    if (code == CURLE_OK || code == CURLE_HTTP_RETURNED_ERROR)
         return result;
     if (t.TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         result.Kind = HttpResultKind::TooLarge;
@@ -225,6 +227,7 @@ HttpTransfer HttpClient::Start(Request request)
     CURL* e = t->Easy;
     curl_easy_setopt(e, CURLOPT_URL, t->Req.Url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

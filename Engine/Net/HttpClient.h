@@ -23,7 +23,8 @@ namespace Corvel {
 /// How a transfer ended.
 enum class HttpResultKind
 {
-    /// The response was received whole (any status: read `ResponseCode`).
+    /// The response was received whole, or its status was 400 or more (then its body is not delivered):
+    /// read `ResponseCode`.
     Completed,
     /// No connection, a broken or malformed response, a refused scheme, a certificate error, ...
     TransportError,
