@@ -53,8 +53,8 @@ struct ResourceDownloaderOptions
     /// fallback means the main address for every try.
     std::string MainUrl;
     std::string FallbackUrl;
-    /// When set, gives each file's two addresses instead of the bases (asked once per file, when the
-    /// downloader is created).
+    /// When set, gives each file's two complete addresses (encoded as they are to be sent) instead of
+    /// the bases; asked once per file, when the downloader is created.
     std::function<RemoteFileUrls(const PackageFileEntry& file)> UrlsOf;
     /// Files downloaded at once; 1 or more (usually 3).
     int DownloadingMaxNumber = 3;
