@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Packages/PackageCachePrivate.h"
@@ -116,7 +115,6 @@ private:
         if (m_Buffer.empty())
             m_Buffer.resize(ReadBufferSize);
         m_Sha.Reset();
-        uLong crc = crc32_z(0, nullptr, 0);
         std::int64_t total = 0;
         for (;;) {
             const ssize_t n = ReadSome(file.Get(), m_Buffer.data(), m_Buffer.size());
@@ -127,16 +125,11 @@ private:
             total += n;
             if (total > entry.Size)
                 return CacheFileState::SizeMismatch;
-            const std::span<const std::uint8_t> bytes(m_Buffer.data(), static_cast<std::size_t>(n));
-            m_Sha.Update(bytes);
-            if (entry.Crc32)
-                crc = crc32_z(crc, bytes.data(), bytes.size());
+            m_Sha.Update(std::span<const std::uint8_t>(m_Buffer.data(), static_cast<std::size_t>(n)));
         }
         if (total != entry.Size)
             return CacheFileState::SizeMismatch;
         if (m_Sha.Final() != Sha256::ParseHex(entry.Sha256))
-            return CacheFileState::ContentMismatch;
-        if (entry.Crc32 && static_cast<std::uint32_t>(crc) != *entry.Crc32)
             return CacheFileState::ContentMismatch;
         return CacheFileState::Valid;
     }

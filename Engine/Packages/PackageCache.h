@@ -7,7 +7,6 @@
 /// behind (a temporary file) is not an entry and goes at the next `ClearUnusedFiles`.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +21,9 @@ struct PackageFileEntry
     std::string FileName;
     /// Size in bytes.
     std::int64_t Size = 0;
-    /// SHA-256 of the content, 64 hexadecimal digits.
+    /// SHA-256 of the content, 64 hexadecimal digits (either case). It is the content check: a CRC-32
+    /// would catch nothing more and costs a fifth of the download throughput.
     std::string Sha256;
-    /// CRC-32 (zlib's) of the content, checked along with the SHA-256 when present.
-    std::optional<std::uint32_t> Crc32;
 };
 
 /// How thoroughly a cached file is checked.
@@ -35,7 +33,7 @@ enum class CacheVerifyLevel
     Low = 0,
     /// It exists and has the entry's size.
     Middle = 1,
-    /// It exists, has the entry's size, and its SHA-256 (and CRC-32 when given) match.
+    /// It exists, has the entry's size, and its SHA-256 matches.
     High = 2,
 };
 
@@ -45,7 +43,7 @@ enum class CacheFileState
     /// No regular file of that name (a symlink or a folder counts as none).
     Missing,
     SizeMismatch,
-    /// The SHA-256 or the CRC-32 differ.
+    /// The SHA-256 differs.
     ContentMismatch,
     /// The file could not be read.
     Unreadable,

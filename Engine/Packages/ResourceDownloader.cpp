@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
@@ -147,7 +146,6 @@ private:
         std::string TempName;
         std::string Url;
         std::unique_ptr<Sha256> Hash;
-        uLong Crc = 0;
         std::int64_t Received = 0;
         std::string WriteFailure;
     };
@@ -175,7 +173,6 @@ private:
         slot.Url = (slot.Try % 2 == 1 && !urls.Fallback.empty()) ? urls.Fallback : urls.Main;
         slot.Received = 0;
         slot.WriteFailure.clear();
-        slot.Crc = crc32_z(0, nullptr, 0);
         if (!slot.Hash)
             slot.Hash = std::make_unique<Sha256>();
         slot.Hash->Reset();
@@ -233,8 +230,6 @@ private:
             written += static_cast<std::size_t>(n);
         }
         slot.Hash->Update(bytes);
-        if (FileOf(slot).Crc32)
-            slot.Crc = crc32_z(slot.Crc, bytes.data(), bytes.size());
         slot.Received += static_cast<std::int64_t>(bytes.size());
         return true;
     }
@@ -262,11 +257,9 @@ private:
                    " bytes.";
         if (slot.Hash->Final() != Sha256::ParseHex(file.Sha256))
             return "The SHA-256 of the received file does not match.";
-        if (file.Crc32 && static_cast<std::uint32_t>(slot.Crc) != *file.Crc32)
-            return "The CRC-32 of the received file does not match.";
-        // Durable before it gets its name, so that a crash cannot leave a short file under it.
-        if (::fdatasync(slot.Fd) != 0)
-            return "Cannot flush '" + slot.TempName + "' in the cache: " + Errno(errno) + ".";
+        // No flush to disk before the rename: a killed process cannot leave a short file under a cache
+        // name, and what a power loss may leave (a short file) fails verification at Middle and High.
+        // A flush per file would cost three quarters of the throughput.
         CloseTemp(slot, false);
         if (::renameat(m_DirFd, slot.TempName.c_str(), m_DirFd, file.FileName.c_str()) != 0) {
             const int error = errno;

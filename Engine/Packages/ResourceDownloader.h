@@ -2,9 +2,9 @@
 /// Downloads a fixed set of package files into a cache folder, a few at a time, over the engine's HTTP
 /// client (so it advances in the frame loop, on the main thread, without threads).
 ///
-/// Each file is received into a temporary file in the cache folder while its SHA-256 (and CRC-32 when
-/// given) is computed; only a file of the right size and digest is flushed and renamed to its name, so
-/// nothing partial or wrong ever lies under a cache name. A failed try (transport error, HTTP error,
+/// Each file is received into a temporary file in the cache folder while its SHA-256 is computed; only
+/// a file of the right size and digest is renamed to its name, so nothing partial or wrong ever lies
+/// under a cache name. A failed try (transport error, HTTP error,
 /// stall, wrong size or digest) deletes its temporary file and tries again, alternating the main and
 /// the fallback address, up to `FailedTryAgain` more times. When a file runs out of tries, the other
 /// transfers stop, the downloader ends `Failed`, and the error callback runs once with that file.

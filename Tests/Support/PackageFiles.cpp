@@ -2,8 +2,6 @@
 
 #include <span>
 
-#include <zlib.h>
-
 #include "Engine/Packages/Sha256.h"
 
 namespace Corvel::Testing {
@@ -21,15 +19,12 @@ std::string MakeContent(std::size_t size, std::uint32_t seed)
     return content;
 }
 
-PackageFileEntry MakeEntry(const std::string& fileName, const std::string& content, bool withCrc)
+PackageFileEntry MakeEntry(const std::string& fileName, const std::string& content)
 {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     Sha256 sha;
     sha.Update(bytes);
-    PackageFileEntry entry{fileName, static_cast<std::int64_t>(content.size()), Sha256::ToHex(sha.Final()), std::nullopt};
-    if (withCrc)
-        entry.Crc32 = static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
-    return entry;
+    return PackageFileEntry{fileName, static_cast<std::int64_t>(content.size()), Sha256::ToHex(sha.Final())};
 }
 
 } // namespace Corvel::Testing

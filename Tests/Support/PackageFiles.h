@@ -10,7 +10,7 @@ namespace Corvel::Testing {
 
 /// `size` pseudo-random bytes, the same for the same `seed`.
 [[nodiscard]] std::string MakeContent(std::size_t size, std::uint32_t seed);
-/// The entry of `content` under `fileName`, with its SHA-256 and, when `withCrc`, its CRC-32.
-[[nodiscard]] PackageFileEntry MakeEntry(const std::string& fileName, const std::string& content, bool withCrc = false);
+/// The entry of `content` under `fileName`.
+[[nodiscard]] PackageFileEntry MakeEntry(const std::string& fileName, const std::string& content);
 
 } // namespace Corvel::Testing

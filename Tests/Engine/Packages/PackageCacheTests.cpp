@@ -75,7 +75,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(PackageCache::IsPlainFileName(c.Name), c.Plain);
-        const PackageFileEntry entry{c.Name, 1, sha, std::nullopt};
+        const PackageFileEntry entry{c.Name, 1, sha};
         if (c.Plain) {
             EXPECT_NO_THROW(PackageCache::CheckEntry(entry));
         } else {
@@ -85,8 +85,8 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
                          Corvel::ArgumentException);
         }
     }
-    EXPECT_THROW(PackageCache::CheckEntry({"a", -1, sha, std::nullopt}), Corvel::ArgumentException);
-    EXPECT_THROW(PackageCache::CheckEntry({"a", 1, "abc", std::nullopt}), Corvel::ArgumentException);
+    EXPECT_THROW(PackageCache::CheckEntry({"a", -1, sha}), Corvel::ArgumentException);
+    EXPECT_THROW(PackageCache::CheckEntry({"a", 1, "abc"}), Corvel::ArgumentException);
 }
 
 TEST(PackageCacheTests, VerificationLevels)
@@ -109,8 +109,6 @@ TEST(PackageCacheTests, VerificationLevels)
         {"short", CacheFileState::Valid, CacheFileState::SizeMismatch, CacheFileState::SizeMismatch},
         {"empty", CacheFileState::Valid, CacheFileState::SizeMismatch, CacheFileState::SizeMismatch},
         {"changed", CacheFileState::Valid, CacheFileState::Valid, CacheFileState::ContentMismatch},
-        {"bad-crc", CacheFileState::Valid, CacheFileState::Valid, CacheFileState::ContentMismatch},
-        {"good-crc", CacheFileState::Valid, CacheFileState::Valid, CacheFileState::Valid},
         {"link", CacheFileState::Missing, CacheFileState::Missing, CacheFileState::Missing},
         {"folder", CacheFileState::Missing, CacheFileState::Missing, CacheFileState::Missing},
     };
@@ -118,17 +116,12 @@ TEST(PackageCacheTests, VerificationLevels)
     dir.WriteFile("short", content.substr(0, 4000));
     dir.WriteFile("empty", "");
     dir.WriteFile("changed", sameSizeOtherBytes);
-    dir.WriteFile("bad-crc", content);
-    dir.WriteFile("good-crc", content);
     ASSERT_EQ(::symlink(outside.WriteFile("target", content).c_str(), (dir / "link").c_str()), 0);
     Corvel::Directory::CreateDirectory(dir / "folder");
 
     std::vector<PackageFileEntry> entries;
-    for (const Case& c : cases) {
-        entries.push_back(MakeEntry(c.Name, content, std::string(c.Name) == "good-crc"));
-        if (std::string(c.Name) == "bad-crc")
-            entries.back().Crc32 = 12345;
-    }
+    for (const Case& c : cases)
+        entries.push_back(MakeEntry(c.Name, content));
     const auto low = PackageCache::Verify(dir.Path(), entries, CacheVerifyLevel::Low);
     const auto middle = PackageCache::Verify(dir.Path(), entries, CacheVerifyLevel::Middle);
     const auto high = PackageCache::Verify(dir.Path(), entries, CacheVerifyLevel::High);
@@ -142,7 +135,7 @@ TEST(PackageCacheTests, VerificationLevels)
     std::vector<std::string> toFetch;
     for (const PackageFileEntry& e : PackageCache::FilesToDownload(dir.Path(), entries, CacheVerifyLevel::High))
         toFetch.push_back(e.FileName);
-    EXPECT_EQ(toFetch, (std::vector<std::string>{"missing", "short", "empty", "changed", "bad-crc", "link", "folder"}));
+    EXPECT_EQ(toFetch, (std::vector<std::string>{"missing", "short", "empty", "changed", "link", "folder"}));
 
     // No folder at all: nothing is cached.
     EXPECT_EQ(PackageCache::Verify(dir / "none", entries, CacheVerifyLevel::High),

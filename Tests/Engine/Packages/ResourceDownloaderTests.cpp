@@ -73,7 +73,7 @@ protected:
         m_Main.SetFile("/pkg/" + name, content);
         m_Fallback.SetFile("/pkg/" + name, content);
         m_Contents[name] = content;
-        return MakeEntry(name, content, true);
+        return MakeEntry(name, content);
     }
 
     ResourceDownloaderOptions Options(std::vector<PackageFileEntry> files, int parallel = 3, int retries = 3)
@@ -242,7 +242,6 @@ TEST_F(ResourceDownloaderTests, WrongBodiesNeverEnterTheCacheAndFailOnce)
         {"longer", HttpFault::None, content + "x", "larger"},
         {"shorter", HttpFault::None, content.substr(0, 29999), "Received 29999 of the expected 30000 bytes"},
         {"truncated", HttpFault::Truncate, "", "transfer closed"},
-        {"crc", HttpFault::None, "", "CRC-32"},
         {"missing", HttpFault::NotFound, "", "HTTP status 404"},
     };
     for (const Case& c : cases) {
@@ -252,9 +251,7 @@ TEST_F(ResourceDownloaderTests, WrongBodiesNeverEnterTheCacheAndFailOnce)
         Corvel::Directory::Delete(Cache(), true);
         m_Errors.clear();
         const auto good = Publish(3, 20000);
-        PackageFileEntry bad = Publish(c.Name, content);
-        if (std::string(c.Name) == "crc")
-            bad.Crc32 = *bad.Crc32 ^ 1;
+        const PackageFileEntry bad = Publish(c.Name, content);
         const std::string path = std::string("/pkg/") + c.Name;
         if (!c.Served.empty()) {
             m_Main.SetFile(path, c.Served);
