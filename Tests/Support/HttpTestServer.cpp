@@ -202,6 +202,7 @@ HttpTestServer::HttpTestServer() : m_Impl(std::make_unique<Impl>())
     impl.Server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     impl.Server.set_keep_alive_max_count(1000);
     impl.Server.set_keep_alive_timeout(1);
+    impl.Server.set_tcp_nodelay(true);
     impl.Server.Get(".*", [&impl](const httplib::Request& req, httplib::Response& res) { impl.Handle(req, res); });
     impl.Port = impl.Server.bind_to_any_port("127.0.0.1");
     if (impl.Port <= 0)

@@ -11,6 +11,7 @@
 #include "Tests/Support/EngineFixture.h"
 #include "Tests/Support/HttpTestServer.h"
 #include "Tests/Support/RealTimeFrames.h"
+#include "Tests/Support/TempDir.h"
 
 using Corvel::HttpClient;
 using Corvel::HttpResult;
@@ -165,4 +166,32 @@ TEST_F(HttpClientTests, CancelledTransferCallsNothingMore)
     m_Server.ReleaseStalled();
     Corvel::Application::RunFrames(5);
     EXPECT_EQ(out.DoneCalls, 0);
+}
+
+TEST_F(HttpClientTests, TestServerServesAFolderButNothingOutsideIt)
+{
+    const Corvel::Testing::TempDir dir;
+    dir.WriteFile("pkg/sub/a.bin", "inside");
+    dir.WriteFile("secret.txt", "outside");
+    m_Server.ServeFolder(dir / "pkg", "/files/");
+    const struct
+    {
+        const char* Path;
+        long Status;
+        const char* Body;
+    } cases[] = {
+        {"/files/sub/a.bin?v=3", 200, "inside"},
+        {"/files/%2E%2E/secret.txt", 404, ""},
+        {"/files/sub/%2E%2E/%2E%2E/secret.txt", 404, ""},
+        {"/files/sub//a.bin", 404, ""},
+        {"/files/sub/missing.bin", 404, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        Outcome out;
+        HttpTransfer transfer = Fetch(m_Server.Url(c.Path), out);
+        ASSERT_TRUE(RunFramesUntil([&] { return out.Result.has_value(); }));
+        EXPECT_EQ(out.Result->ResponseCode, c.Status);
+        EXPECT_EQ(out.Body, c.Body);
+    }
 }

@@ -424,6 +424,16 @@ TEST_F(ResourceDownloaderTests, RejectsBadSetsAndSucceedsAtOnceWithNothingToDo)
     EXPECT_THROW(create([](Options& o) { o.MainUrl.clear(); }), Corvel::ArgumentException);
     EXPECT_EQ(m_Main.CountRequests(), 0);
 
+    // A cache folder that cannot be made: every try fails before any request, and the error is told once.
+    Corvel::File::WriteAllText(Cache(), "a file where the folder should be");
+    ResourceDownloader blocked(this->Options(entries, 3, 2));
+    Watch(blocked);
+    blocked.BeginDownload();
+    EXPECT_EQ(blocked.Status(), OperationStatus::Failed);
+    ASSERT_EQ(m_Errors.size(), 1u);
+    EXPECT_EQ(m_Errors[0].FileName, entries[0].FileName);
+    EXPECT_NE(m_Errors[0].Error.find("cache folder"), std::string::npos) << m_Errors[0].Error;
+
     ResourceDownloader empty(this->Options({}));
     EXPECT_FALSE(empty.IsDone());
     empty.BeginDownload();
