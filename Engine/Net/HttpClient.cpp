@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -319,7 +319,8 @@ void HttpClient::Pump()
 
         // Silent transfers.
         const Clock::time_point now = Clock::now();
-        for (const auto& [id, t] : c.Transfers) {
+        for (const auto& [key, t] : c.Transfers) {
+            const std::uint64_t id = key; // clang 14 cannot capture a structured binding
             const double gap = std::chrono::duration<double>(now - t->LastCheck).count();
             t->LastCheck = now;
             t->Idle = std::exchange(t->Activity, false) ? 0.0 : t->Idle + std::min(gap, MaxCountedGap);

@@ -1,7 +1,7 @@
 #include "Engine/Packages/ResourceDownloader.h"
 
 #include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
