@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Tasks/Task.h"
 
@@ -83,7 +84,17 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
         return 0; // ends the transfer with a write error
     }
     t->Received += static_cast<std::int64_t>(length);
-    if (t->Req.OnData && !t->Req.OnData(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), length))) {
+    bool keep = true;
+    if (t->Req.OnData) {
+        // An exception must not unwind through libcurl.
+        try {
+            keep = t->Req.OnData(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), length));
+        } catch (...) {
+            Console::LogException(std::current_exception());
+            keep = false;
+        }
+    }
+    if (!keep) {
         t->Aborted = true;
         return 0;
     }
@@ -148,8 +159,13 @@ HttpResult ResultOf(Transfer& t, CURLcode code)
 void Finish(std::uint64_t id, HttpResult result)
 {
     std::unique_ptr<Transfer> t = Detach(id);
-    if (t && t->Req.OnDone)
+    if (!t || !t->Req.OnDone)
+        return;
+    try {
         t->Req.OnDone(result);
+    } catch (...) {
+        Console::LogException(std::current_exception());
+    }
 }
 
 Task<void> PumpLoop()
@@ -345,8 +361,13 @@ void HttpClient::Pump()
     for (const Listener& l : listeners) {
         const bool live = std::any_of(c.Listeners.begin(), c.Listeners.end(),
                                       [&](const Listener& x) { return x.Token == l.Token; });
-        if (live)
+        if (!live)
+            continue;
+        try {
             (*l.Call)();
+        } catch (...) {
+            Console::LogException(std::current_exception());
+        }
     }
 }
 

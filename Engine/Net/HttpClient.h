@@ -4,7 +4,8 @@
 /// nothing blocks and no thread is started. Callbacks run on the main thread inside `Pump`.
 ///
 /// Only http and https are spoken, redirects included (at most 10); certificates and host names are
-/// always verified. A transfer has no time limit of its own; give it `StallTimeout` for a real-time
+/// always verified. An exception from a callback is logged to the console (a data callback's then
+/// aborts its transfer). A transfer has no time limit of its own; give it `StallTimeout` for a real-time
 /// limit on silence (no byte received for that long), or wait for it on a cancellation token.
 ///
 ///     HttpClient::Request request;

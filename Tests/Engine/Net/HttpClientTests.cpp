@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "Engine/Core/Exception.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Runtime/Application.h"
 #include "Tests/Support/EngineFixture.h"
@@ -194,4 +195,30 @@ TEST_F(HttpClientTests, TestServerServesAFolderButNothingOutsideIt)
         EXPECT_EQ(out.Result->ResponseCode, c.Status);
         EXPECT_EQ(out.Body, c.Body);
     }
+}
+
+TEST_F(HttpClientTests, ThrowingCallbacksAreLoggedAndThePumpGoesOn)
+{
+    m_Server.SetFile("/f", std::string(1000, 't'));
+    std::optional<HttpResult> first;
+    HttpClient::Request request;
+    request.Url = m_Server.Url("/f");
+    request.OnData = [](std::span<const std::uint8_t>) -> bool { throw Corvel::Exception("data refused"); };
+    request.OnDone = [&](const HttpResult& result) {
+        first = result;
+        throw Corvel::Exception("done refused");
+    };
+    HttpTransfer transfer = HttpClient::Start(std::move(request));
+    ASSERT_TRUE(RunFramesUntil([&] { return first.has_value(); }));
+    EXPECT_EQ(first->Kind, HttpResultKind::Aborted);
+    Corvel::Application::RunFrames(1);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("data refused"), std::string::npos);
+    EXPECT_NE(errors[1].find("done refused"), std::string::npos);
+
+    Outcome second;
+    HttpTransfer next = Fetch(m_Server.Url("/f"), second);
+    ASSERT_TRUE(RunFramesUntil([&] { return second.Result.has_value(); }));
+    EXPECT_TRUE(second.Result->Succeeded());
 }
