@@ -462,3 +462,20 @@ TEST_F(ResourceDownloaderTests, PerFileAddressesComeFromTheCallback)
     EXPECT_EQ(m_Fallback.CountRequests(), 1);
     EXPECT_EQ(m_Main.CountRequests("/nothing-here"), 1);
 }
+
+TEST_F(ResourceDownloaderTests, RequestsBeyondTheServersCapGoToTheFallback)
+{
+    const auto entries = Publish(4, 50000);
+    m_Main.AddFault(HttpFault::Stall); // the first two hold their places
+    m_Main.SetMaxConcurrent(2);
+    auto options = Options(entries, 4, 1);
+    options.Timeout = 0.3;
+    ResourceDownloader downloader(std::move(options));
+    Run(downloader);
+
+    ASSERT_EQ(downloader.Status(), OperationStatus::Succeed) << downloader.Error();
+    ExpectCacheHoldsExactly(entries);
+    EXPECT_EQ(CountFault(m_Main, HttpFault::Stall), 2);
+    EXPECT_EQ(CountFault(m_Main, HttpFault::OverCapacity), 2);
+    EXPECT_EQ(m_Fallback.CountRequests(), 4);
+}
