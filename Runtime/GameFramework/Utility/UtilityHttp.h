@@ -1,6 +1,6 @@
 #pragma once
-/// One awaitable HTTP GET with a time-out counted in scaled frame time. The request runs on a libcurl
-/// multi handle pumped once per frame on the main thread (never blocking); there is no wall-clock
+/// One awaitable HTTP GET with a time-out counted in scaled frame time. The request runs on the engine's
+/// HTTP client (`Corvel::HttpClient`), pumped once per frame on the main thread; there is no wall-clock
 /// time-out, so while the game speed is 0 the time-out does not advance. Only http and https are
 /// spoken, redirects included; certificates are always checked; bodies are capped at `MaxBodySize`.
 
