@@ -42,14 +42,16 @@ QELFix64 QELFix64::Sqrt(QELFix64 x)
 {
     if (x._value < 0)
         throw Corvel::ArgumentOutOfRangeException("x", "传递给Sqrt负数值");
-    const unsigned __int128 n = static_cast<unsigned __int128>(static_cast<uint64_t>(x._value)) << 32;
-    uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(n))); // < 2^48
-    while (static_cast<unsigned __int128>(s) * s > n)
+    const uint64_t raw = static_cast<uint64_t>(x._value);
+    const QELWideUInt n = static_cast<QELWideUInt>(raw) << 32;
+    // raw converted and then scaled by 2^32: the same double as n converted, without the wide value.
+    uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(raw) * 4294967296.0)); // < 2^48
+    while (WideMultiply(s, s) > n)
         --s;
-    while (static_cast<unsigned __int128>(s + 1) * (s + 1) <= n)
+    while (WideMultiply(s + 1, s + 1) <= n)
         ++s;
     // Nearest: round up when n − s² > s, i.e. n ≥ (s + ½)² + ¼.
-    if (n - static_cast<unsigned __int128>(s) * s > s)
+    if (n - WideMultiply(s, s) > s)
         ++s;
     return Raw(static_cast<int64_t>(s));
 }
@@ -209,8 +211,9 @@ QELFix64 QELFix64::Atan2(QELFix64 y, QELFix64 x) noexcept
     const QELFix64 z = y / x;
     // Once z × z + k leaves the 64-bit range (|z| ≳ 46340.95) the formula wraps into huge angles;
     // the direction is then within 2e−5 rad of the ±y axis, so take the limit of the |z| ≥ 1 branch.
-    const __int128 zz = (static_cast<__int128>(z._value) * z._value) >> 32;
-    if (zz + k > MAX)
+    const uint64_t zMagnitude = z._value < 0 ? 0 - static_cast<uint64_t>(z._value) : static_cast<uint64_t>(z._value);
+    const QELWideUInt zz = WideMultiply(zMagnitude, zMagnitude) >> 32;
+    if (zz + k > static_cast<QELWideUInt>(MAX))
         return y._value < 0 ? HalfPi - Pi : HalfPi;
     const QELFix64 t = (Raw(k) * z) * z;
     if ((t + One) == MaxValue)
