@@ -41,6 +41,30 @@ const Operands& Data()
     return data;
 }
 
+// Angles a few thousandths of a radian from a random multiple of HalfPi, so every mirror flag is
+// random while the table reads stay within about 20 KB (L1/L2).
+const std::vector<QELFix64>& InCacheAngles()
+{
+    static const std::vector<QELFix64> angles = [] {
+        std::mt19937_64 rng(7);
+        std::uniform_int_distribution<int64_t> quadrant(-64, 64), offset(0, QELFix64::ONE / 200);
+        std::vector<QELFix64> v;
+        for (std::size_t i = 0; i < kCount; ++i)
+            v.push_back(QELFix64::FromRaw(quadrant(rng) * QELFix64::HALF_PI + offset(rng)));
+        return v;
+    }();
+    return angles;
+}
+
+// The table sine composed from its public steps (reduction, product, Round, mirrored read).
+inline QELFix64 StepwiseSin(QELFix64 x)
+{
+    const QELFix64::ClampedAngle c = QELFix64::ClampSinValue(x.RawValue());
+    const int64_t i = QELFix64::Round(QELFix64::FromRaw(c.angle) * QELFix64::LutInterval).RawValue() >> 32;
+    const int64_t v = QELFix64::SinLut[c.flipHorizontal ? QELFix64::LUT_SIZE - 1 - i : i];
+    return QELFix64::FromRaw(c.flipVertical ? -v : v);
+}
+
 // Reference Q32.32: plain 128-bit arithmetic, no saturation or rounding rules.
 inline int64_t RefMul(int64_t x, int64_t y) { return static_cast<int64_t>((static_cast<__int128>(x) * y) >> 32); }
 inline int64_t RefDiv(int64_t x, int64_t y) { return y == 0 ? 0 : static_cast<int64_t>((static_cast<__int128>(x) << 32) / y); }
@@ -75,6 +99,9 @@ void BM_Sin_Fix64_Sweep(benchmark::State& s)
 {
     Run(s, [](std::size_t i) { return QELFix64::Sin(QELFix64::FromRaw(static_cast<int64_t>(i) * 1000003LL)); });
 }
+void BM_Sin_Fix64_InCache(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return QELFix64::Sin(a[i]); }); }
+void BM_Sin_Stepwise(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return StepwiseSin(d.a[i]); }); }
+void BM_Sin_Stepwise_InCache(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return StepwiseSin(a[i]); }); }
 void BM_FastSin_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::FastSin(d.a[i]); }); }
 void BM_Sin_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return std::sin(d.da[i]); }); }
 void BM_Atan2_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::Atan2(d.a[i], d.b[i]); }); }
@@ -92,6 +119,9 @@ BENCHMARK(BM_Sqrt_Fix64);
 BENCHMARK(BM_Sqrt_Double);
 BENCHMARK(BM_Sin_Fix64);
 BENCHMARK(BM_Sin_Fix64_Sweep);
+BENCHMARK(BM_Sin_Fix64_InCache);
+BENCHMARK(BM_Sin_Stepwise);
+BENCHMARK(BM_Sin_Stepwise_InCache);
 BENCHMARK(BM_FastSin_Fix64);
 BENCHMARK(BM_Sin_Double);
 BENCHMARK(BM_Atan2_Fix64);

@@ -284,6 +284,28 @@ using QELWideUInt = unsigned __int128;
 using QELWideUInt = QELUInt128;
 #endif
 
+/// floor(a·b / 2^64): the high word of the unsigned product.
+[[nodiscard]] constexpr uint64_t MultiplyHigh(uint64_t a, uint64_t b) noexcept
+{
+#if QEL_FIX64_INT128
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
+#else
+    return Fix64Portable::Multiply(a, b).high;
+#endif
+}
+
+/// floor(a·b / 2^64): the high word of the signed product.
+[[nodiscard]] constexpr int64_t MultiplyHighSigned(int64_t a, int64_t b) noexcept
+{
+#if QEL_FIX64_INT128
+    return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 64);
+#else
+    // The unsigned product less 2^64·b for negative a and 2^64·a for negative b.
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    return static_cast<int64_t>(Fix64Portable::Multiply(ua, ub).high - (a < 0 ? ub : 0) - (b < 0 ? ua : 0));
+#endif
+}
+
 /// The full product a·b as a `QELWideUInt`.
 [[nodiscard]] constexpr QELWideUInt WideMultiply(uint64_t a, uint64_t b) noexcept
 {
