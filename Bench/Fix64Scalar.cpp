@@ -1,5 +1,7 @@
 // Throughput of the fixed-point primitives on random operands, against double and against a
-// straightforward __int128 Q32.32 reference.
+// straightforward __int128 Q32.32 reference; the portable 64×64→128 product and 128/64 quotient
+// against __int128 in the same program. (A build with CORVEL_FIX64_PORTABLE runs every *_Fix64
+// benchmark on the portable path.)
 #include "QELBattleEngine/QELFix64/QELMath.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +90,30 @@ void Run(benchmark::State& state, Fn fn)
 void BM_Mul_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] * d.b[i]; }); }
 void BM_Mul_Int128(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return RefMul(d.a[i].RawValue(), d.b[i].RawValue()); }); }
 void BM_Mul_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.da[i] * d.db[i]; }); }
+void BM_Mul_Portable(benchmark::State& s)
+{
+    const auto& d = Data();
+    Run(s, [&](std::size_t i) { return QEL::Fix64Portable::MulShift32(d.a[i].RawValue(), d.b[i].RawValue()); });
+}
+// The quotient DivRaw needs, floor(|x|·2^33 / |y|), for the non-saturating operands.
+void BM_Quotient_Int128(benchmark::State& s)
+{
+    const auto& d = Data();
+    Run(s, [&](std::size_t i) {
+        const uint64_t ax = static_cast<uint64_t>(d.a[i].RawValue() < 0 ? -d.a[i].RawValue() : d.a[i].RawValue());
+        const uint64_t ay = static_cast<uint64_t>(d.b[i].RawValue() < 0 ? -d.b[i].RawValue() : d.b[i].RawValue());
+        return (ax >> 31) >= ay ? 0 : static_cast<uint64_t>((static_cast<unsigned __int128>(ax) << 33) / ay);
+    });
+}
+void BM_Quotient_Portable(benchmark::State& s)
+{
+    const auto& d = Data();
+    Run(s, [&](std::size_t i) {
+        const uint64_t ax = static_cast<uint64_t>(d.a[i].RawValue() < 0 ? -d.a[i].RawValue() : d.a[i].RawValue());
+        const uint64_t ay = static_cast<uint64_t>(d.b[i].RawValue() < 0 ? -d.b[i].RawValue() : d.b[i].RawValue());
+        return (ax >> 31) >= ay ? 0 : QEL::Fix64Portable::Divide(ax >> 31, ax << 33, ay);
+    });
+}
 void BM_Div_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] / d.b[i]; }); }
 void BM_Div_Int128(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return RefDiv(d.a[i].RawValue(), d.b[i].RawValue()); }); }
 void BM_Div_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.da[i] / d.db[i]; }); }
@@ -112,6 +138,9 @@ void BM_Atan2_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](s
 BENCHMARK(BM_Mul_Fix64);
 BENCHMARK(BM_Mul_Int128);
 BENCHMARK(BM_Mul_Double);
+BENCHMARK(BM_Mul_Portable);
+BENCHMARK(BM_Quotient_Int128);
+BENCHMARK(BM_Quotient_Portable);
 BENCHMARK(BM_Div_Fix64);
 BENCHMARK(BM_Div_Int128);
 BENCHMARK(BM_Div_Double);

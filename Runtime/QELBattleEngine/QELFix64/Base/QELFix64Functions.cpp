@@ -73,12 +73,20 @@ QELFix64 QELFix64::Sqrt(QELFix64 x)
     const QELWideUInt n = static_cast<QELWideUInt>(raw) << 32;
     // raw converted and then scaled by 2^32: the same double as n converted, without the wide value.
     uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(raw) * 4294967296.0)); // < 2^48
-    while (WideMultiply(s, s) > n)
+    // One product; the neighbouring squares follow from (s ± 1)² = s² ± 2s + 1.
+    QELWideUInt square = WideMultiply(s, s);
+    while (square > n)
+    {
+        square -= 2 * s - 1;
         --s;
-    while (WideMultiply(s + 1, s + 1) <= n)
+    }
+    for (QELWideUInt next = square + (2 * s + 1); next <= n; next = square + (2 * s + 1))
+    {
+        square = next;
         ++s;
+    }
     // Nearest: round up when n − s² > s, i.e. n ≥ (s + ½)² + ¼.
-    if (n - WideMultiply(s, s) > s)
+    if (n - square > s)
         ++s;
     return Raw(static_cast<int64_t>(s));
 }
@@ -128,7 +136,14 @@ QELFix64 QELFix64::Sin(QELFix64 x) noexcept
     const uint64_t raw = static_cast<uint64_t>(x._value);
     const int64_t t = MultiplyHighSigned(x._value, kTurnMagic) >> 33;
     const uint64_t c2 = raw - static_cast<uint64_t>(t) * static_cast<uint64_t>(DOUBLE_PI);
+#if QEL_FIX64_INT128
     const Quadrant& quadrant = kQuadrants[MultiplyHigh(c2, kQuadrantMagic) >> 4];
+#else
+    // Without a one-instruction high product, the same quotient from four comparisons.
+    const uint64_t halfPi = HALF_PI;
+    const Quadrant& quadrant = kQuadrants[static_cast<uint64_t>(c2 >= halfPi) + static_cast<uint64_t>(c2 >= 2 * halfPi) +
+                                          static_cast<uint64_t>(c2 >= 3 * halfPi) + static_cast<uint64_t>(c2 >= 4 * halfPi)];
+#endif
     const uint64_t c = c2 - quadrant.start;
     const uint64_t position = c * kIntervalHigh + ((c * kIntervalLow) >> 32);
     const uint64_t i = (position + 0x80000000ULL) >> 32; // 0 … 205886
