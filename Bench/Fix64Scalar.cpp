@@ -44,14 +44,16 @@ const Operands& Data()
 }
 
 // Angles a few thousandths of a radian from a random multiple of HalfPi, so every mirror flag is
-// random while the table reads stay within about 20 KB (L1/L2).
+// random while the table reads stay within about 20 KB (L1/L2). 2^16 of them are more than a branch
+// predictor learns; the 4096 of the other benchmarks, repeated, partly are not.
+constexpr std::size_t kLongCount = std::size_t{1} << 16;
 const std::vector<QELFix64>& InCacheAngles()
 {
     static const std::vector<QELFix64> angles = [] {
         std::mt19937_64 rng(7);
         std::uniform_int_distribution<int64_t> quadrant(-64, 64), offset(0, QELFix64::ONE / 200);
         std::vector<QELFix64> v;
-        for (std::size_t i = 0; i < kCount; ++i)
+        for (std::size_t i = 0; i < kLongCount; ++i)
             v.push_back(QELFix64::FromRaw(quadrant(rng) * QELFix64::HALF_PI + offset(rng)));
         return v;
     }();
@@ -73,18 +75,18 @@ inline int64_t RefDiv(int64_t x, int64_t y) { return y == 0 ? 0 : static_cast<in
 
 // Applies fn to every operand pair per iteration (independent operations: throughput).
 template <typename Fn>
-void Run(benchmark::State& state, Fn fn)
+void Run(benchmark::State& state, Fn fn, std::size_t count = kCount)
 {
     using Result = decltype(fn(std::size_t{0}));
-    std::vector<Result> out(kCount);
+    std::vector<Result> out(count);
     for (auto _ : state)
     {
-        for (std::size_t i = 0; i < kCount; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             out[i] = fn(i);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kCount));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 
 void BM_Mul_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] * d.b[i]; }); }
@@ -128,6 +130,8 @@ void BM_Sin_Fix64_Sweep(benchmark::State& s)
 void BM_Sin_Fix64_InCache(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return QELFix64::Sin(a[i]); }); }
 void BM_Sin_Stepwise(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return StepwiseSin(d.a[i]); }); }
 void BM_Sin_Stepwise_InCache(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return StepwiseSin(a[i]); }); }
+void BM_Sin_Fix64_InCacheLong(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return QELFix64::Sin(a[i]); }, kLongCount); }
+void BM_Sin_Stepwise_InCacheLong(benchmark::State& s) { const auto& a = InCacheAngles(); Run(s, [&](std::size_t i) { return StepwiseSin(a[i]); }, kLongCount); }
 void BM_FastSin_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::FastSin(d.a[i]); }); }
 void BM_Sin_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return std::sin(d.da[i]); }); }
 void BM_Atan2_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return QELFix64::Atan2(d.a[i], d.b[i]); }); }
@@ -151,6 +155,8 @@ BENCHMARK(BM_Sin_Fix64_Sweep);
 BENCHMARK(BM_Sin_Fix64_InCache);
 BENCHMARK(BM_Sin_Stepwise);
 BENCHMARK(BM_Sin_Stepwise_InCache);
+BENCHMARK(BM_Sin_Fix64_InCacheLong);
+BENCHMARK(BM_Sin_Stepwise_InCacheLong);
 BENCHMARK(BM_FastSin_Fix64);
 BENCHMARK(BM_Sin_Double);
 BENCHMARK(BM_Atan2_Fix64);

@@ -263,8 +263,10 @@ constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
     if (y == 0)
         return 0;
     const bool negative = (x ^ y) < 0;
-    const uint64_t ax = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
-    const uint64_t ay = y < 0 ? 0 - static_cast<uint64_t>(y) : static_cast<uint64_t>(y);
+    // Magnitudes and the final sign with masks: random signs would otherwise mispredict.
+    const uint64_t sx = 0 - (static_cast<uint64_t>(x) >> 63), sy = 0 - (static_cast<uint64_t>(y) >> 63);
+    const uint64_t ax = (static_cast<uint64_t>(x) ^ sx) - sx;
+    const uint64_t ay = (static_cast<uint64_t>(y) ^ sy) - sy;
     // The high word of ax·2^33 is ax >> 31; at or above the divisor the quotient needs 65 bits.
     if ((ax >> 31) >= ay)
         return negative ? MIN + 2 : MAX - 1;
@@ -287,8 +289,8 @@ constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
     }
     // (Q + 1) >> 1 without the carry out of Q + 1. Q ≤ 2^64 − 2 for 64-bit operands, so the
     // magnitude is at most 2^63 − 1 (raw long maximum is a possible, non-saturated result).
-    const int64_t m = static_cast<int64_t>((q >> 1) + (q & 1));
-    return negative ? -m : m;
+    const uint64_t m = (q >> 1) + (q & 1), sign = sx ^ sy;
+    return static_cast<int64_t>((m ^ sign) - sign);
 }
 
 constexpr int64_t QELFix64::RawFromFloat(float value) noexcept
