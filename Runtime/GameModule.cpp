@@ -4,6 +4,7 @@
 
 #include "Engine/Scene/GameObject.h"
 #include "GameFramework/Fsm/FsmModule.h"
+#include "GameFramework/Localization/LocalizationModule.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
@@ -14,6 +15,7 @@ Corvel::Ref<QEL::RootModule> GameModule::s_Base;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
+Corvel::Ref<QEL::LocalizationModule> GameModule::s_Localization;
 
 namespace {
 
@@ -54,6 +56,7 @@ void GameModule::InitFrameWorkModules()
     s_Fsm = Get<QEL::FsmModule>();
     s_Procedure = Get<QEL::ProcedureModule>();
     s_Setting = Get<QEL::SettingModule>();
+    s_Localization = Get<QEL::LocalizationModule>();
 }
 
 void GameModule::OnBegin()
@@ -70,6 +73,7 @@ void GameModule::Internal::Clear()
     s_Fsm = nullptr;
     s_Procedure = nullptr;
     s_Setting = nullptr;
+    s_Localization = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

@@ -17,6 +17,7 @@ class RootModule;
 class FsmModule;
 class ProcedureModule;
 class SettingModule;
+class LocalizationModule;
 }
 
 class GameModule : public Corvel::Component
@@ -26,6 +27,7 @@ public:
     [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
+    [[nodiscard]] static QEL::LocalizationModule* Localization() { return s_Localization.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -54,6 +56,7 @@ private:
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
     static Corvel::Ref<QEL::SettingModule> s_Setting;
+    static Corvel::Ref<QEL::LocalizationModule> s_Localization;
 };
 
 namespace QEL {
