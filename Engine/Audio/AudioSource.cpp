@@ -151,7 +151,8 @@ bool AudioSource::Render(float* out, int frames, float gain)
     const double step = static_cast<double>(clip.GetFrequency()) / AudioSystem::SampleRate;
     const auto end = static_cast<double>(length);
     double position = m_Position;
-    for (int i = 0; i < frames; ++i) {
+    int done = 0;
+    while (done < frames) {
         if (position >= end) {
             if (!m_Loop) {
                 m_Position = 0.0;
@@ -159,22 +160,44 @@ bool AudioSource::Render(float* out, int frames, float gain)
             }
             position = std::fmod(position, end);
         }
+        // The frames whose next neighbour lies inside the clip, then one frame at its last sample
+        // (whose neighbour is the clip's start when it loops).
+        const double room = (end - 1.0 - position) / step;
+        const int inside = room > 0.0 ? static_cast<int>(std::min<double>(frames - done, std::ceil(room))) : 0;
         if (out != nullptr) {
-            const auto i0 = static_cast<std::int64_t>(position);
-            const std::int64_t i1 = i0 + 1 < length ? i0 + 1 : (m_Loop ? 0 : i0);
-            const auto t = static_cast<float>(position - static_cast<double>(i0));
-            const float* a = data + i0 * channels;
-            const float* b = data + i1 * channels;
-            out[2 * i] += gain * (a[0] + (b[0] - a[0]) * t);
-            out[2 * i + 1] += gain * (a[right] + (b[right] - a[right]) * t);
+            float* o = out + 2 * done;
+            double p = position;
+            for (int i = 0; i < inside; ++i, p += step) {
+                const auto i0 = static_cast<std::int64_t>(p);
+                const std::int64_t i1 = std::min(i0 + 1, length - 1);
+                const auto t = static_cast<float>(p - static_cast<double>(i0));
+                const float* a = data + i0 * channels;
+                const float* b = data + i1 * channels;
+                o[2 * i] += gain * (a[0] + (b[0] - a[0]) * t);
+                o[2 * i + 1] += gain * (a[right] + (b[right] - a[right]) * t);
+            }
         }
-        position += step;
+        position += step * inside;
+        done += inside;
+        if (done < frames && position < end) {
+            if (out != nullptr) {
+                const auto i0 = std::min(static_cast<std::int64_t>(position), length - 1);
+                const std::int64_t i1 = i0 + 1 < length ? i0 + 1 : (m_Loop ? 0 : i0);
+                const auto t = static_cast<float>(position - static_cast<double>(i0));
+                const float* a = data + i0 * channels;
+                const float* b = data + i1 * channels;
+                out[2 * done] += gain * (a[0] + (b[0] - a[0]) * t);
+                out[2 * done + 1] += gain * (a[right] + (b[right] - a[right]) * t);
+            }
+            position += step;
+            ++done;
+        }
     }
     if (position >= end && !m_Loop) {
         m_Position = 0.0;
         return false;
     }
-    m_Position = m_Loop ? std::fmod(position, end) : position;
+    m_Position = m_Loop && position >= end ? std::fmod(position, end) : position;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -53,6 +55,51 @@ std::vector<std::uint8_t> Wav(int channels, int rate, const std::vector<std::int
     for (std::int16_t s : samples)
         put(static_cast<std::uint16_t>(s), 2);
     return out;
+}
+
+/// An OGG/Vorbis file of the given mono samples, encoded in memory.
+std::vector<std::uint8_t> Ogg(int rate, const std::vector<float>& samples)
+{
+    struct File
+    {
+        std::vector<std::uint8_t> Bytes;
+        sf_count_t Position = 0;
+    } file;
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) { return static_cast<sf_count_t>(static_cast<File*>(u)->Bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* u) {
+        auto* f = static_cast<File*>(u);
+        const sf_count_t base = whence == SEEK_CUR ? f->Position : whence == SEEK_END ? static_cast<sf_count_t>(f->Bytes.size()) : 0;
+        f->Position = base + offset;
+        return f->Position;
+    };
+    io.read = [](void* out, sf_count_t count, void* u) {
+        auto* f = static_cast<File*>(u);
+        const sf_count_t n = std::max<sf_count_t>(0, std::min<sf_count_t>(count, static_cast<sf_count_t>(f->Bytes.size()) - f->Position));
+        std::memcpy(out, f->Bytes.data() + f->Position, static_cast<std::size_t>(n));
+        f->Position += n;
+        return n;
+    };
+    io.write = [](const void* in, sf_count_t count, void* u) {
+        auto* f = static_cast<File*>(u);
+        if (f->Bytes.size() < static_cast<std::size_t>(f->Position + count))
+            f->Bytes.resize(static_cast<std::size_t>(f->Position + count));
+        std::memcpy(f->Bytes.data() + f->Position, in, static_cast<std::size_t>(count));
+        f->Position += count;
+        return count;
+    };
+    io.tell = [](void* u) { return static_cast<File*>(u)->Position; };
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
+    if (sound == nullptr)
+        return {};
+    sf_writef_float(sound, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(sound);
+    return file.Bytes;
 }
 
 /// A sine tone at 440 Hz as 16-bit samples.
@@ -231,6 +278,19 @@ TEST_F(AudioTests, DecodesGeneratedWav)
     EXPECT_FLOAT_EQ(clip2->GetLength(), 0.01f);
     EXPECT_EQ(clip2->GetData()[1], stereo[1] / 32768.0f);
 
+    // OGG/Vorbis is lossy: the tone comes back close, at its length and rate.
+    std::vector<float> tone(24000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 48000.0));
+    auto ogg = AudioClip::Decode(Ogg(48000, tone), "tone.ogg");
+    EXPECT_EQ(ogg->GetChannels(), 1);
+    EXPECT_EQ(ogg->GetFrequency(), 48000);
+    EXPECT_EQ(ogg->GetSamples(), 24000);
+    double error = 0.0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        error = std::max(error, static_cast<double>(std::abs(ogg->GetData()[i] - tone[i])));
+    EXPECT_LT(error, 0.05);
+
     // A header that promises more than the bytes hold keeps what is there.
     std::vector<std::uint8_t> cut = Wav(1, 48000, mono);
     cut.resize(44 + 200);
@@ -260,6 +320,16 @@ TEST_F(AudioTests, OtherRatesAreResampled)
         EXPECT_FLOAT_EQ(out[2 * f + 1], expected[f]) << f;
     }
     EXPECT_FALSE(source->IsPlaying());
+
+    // Looping: the last frame leads back to the first.
+    source->SetClip(AudioClip::Create("loop", 1, 24000, {0.0f, 1.0f}));
+    source->SetLoop(true);
+    source->Play();
+    AudioSystem::Mix(out);
+    const float looped[] = {0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f};
+    for (int f = 0; f < 10; ++f)
+        EXPECT_FLOAT_EQ(out[2 * f], looped[f]) << f;
+    EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST_F(AudioTests, SourceSettingsAndDistance)
