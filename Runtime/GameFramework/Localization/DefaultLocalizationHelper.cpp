@@ -84,7 +84,7 @@ void DefaultLocalizationHelper::ReleaseDataAsset(ILocalizationManager&, const st
 
 void DefaultLocalizationHelper::OnBegin()
 {
-    m_ResourceModule = GameModuleSystem::GetModule("QEL.ResourceModule");
+    m_ResourceModule = GameModuleSystem::GetModule("ResourceModule");
 }
 
 } // namespace QEL

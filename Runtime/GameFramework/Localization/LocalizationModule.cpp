@@ -1,13 +1,12 @@
 #include "GameFramework/Localization/LocalizationModule.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Engine/Scene/GameObject.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/GameModuleSystem.h"
 #include "GameFramework/Localization/LocalizationManager.h"
 #include "GameFramework/RootModule.h"
+#include "GameSettings/SettingsUtils.h"
 #include "Runtime/Utility/Helper.h"
 
 CORVEL_TYPE_FIELDS(QEL::LocalizationModule, "QEL.LocalizationModule", QEL::GameFrameworkModuleBase)
@@ -20,19 +19,10 @@ namespace QEL {
 
 namespace {
 
-constexpr const char* ResourceModuleTypeName = "QEL.ResourceModule";
-
-/// Whether the resource module's package runs in the editor simulation mode (play mode 0), read from
-/// its registered "playMode" field.
-bool IsEditorSimulateMode(const GameFrameworkModuleBase& resourceModule)
-{
-    const Corvel::FieldCodec* field = resourceModule.GetType()->FindField("playMode");
-    if (field == nullptr)
-        return false;
-    const nlohmann::json value = field->Write(resourceModule);
-    return (value.is_number_integer() && value.get<long long>() == 0) ||
-           (value.is_string() && value.get<std::string>() == "EditorSimulateMode");
-}
+// Found by its short name until the resource module is reachable here by type.
+constexpr const char* ResourceModuleTypeName = "ResourceModule";
+/// The resource module's play mode in which the package simulates the editor.
+constexpr int EditorSimulateMode = 0;
 
 } // namespace
 
@@ -68,7 +58,8 @@ void LocalizationModule::OnBegin()
     // The scene owns the component; the manager refers to it until this module is removed.
     Manager().SetLocalizationHelper(std::shared_ptr<ILocalizationHelper>(std::shared_ptr<void>(), helper));
 
-    if (IsEditorSimulateMode(*resourceComponent) && baseComponent->GetEditorLanguage() != QEL::Language::Unspecified)
+    if (SettingsUtils::GetPlayMode() == EditorSimulateMode &&
+        baseComponent->GetEditorLanguage() != QEL::Language::Unspecified)
         Language(baseComponent->GetEditorLanguage());
     else
         Language(Manager().SystemLanguage());

@@ -16,8 +16,20 @@
 #include "GameFramework/Localization/LocalizationModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameModule.h"
+#include "GameSettings/SettingsUtils.h"
 #include "Tests/Support/Expect.h"
 #include "Tests/Support/FrameworkFixture.h"
+
+namespace QELTest {
+
+/// Stands in for the resource module, which the localization module's first frame requires.
+class ResourceModule : public QEL::GameFrameworkModuleBase
+{
+};
+
+} // namespace QELTest
+
+CORVEL_TYPE(QELTest::ResourceModule, "QELTest.ResourceModule", QEL::GameFrameworkModuleBase)
 
 namespace QELTest {
 namespace {
@@ -280,6 +292,51 @@ TEST_F(LocalizationModuleTests, FirstFrameWithoutResourceModuleStopsSilently)
     EXPECT_EQ(module->GetLocalizationHelper(), nullptr);
     EXPECT_EQ(Corvel::GameObject::Find("Localization Helper"), nullptr);
     EXPECT_EQ(module->Language(), Language::Unspecified);
+}
+
+TEST_F(LocalizationModuleTests, FirstFrameSetsTheHelperAndAFirstLanguage)
+{
+    using S = Corvel::SystemLanguage;
+    struct Case
+    {
+        S Device;
+        int PlayMode;
+        Language Editor;
+        Language Expected;
+        bool Fails;
+    };
+    const Case cases[] = {
+        {S::English, 1, Language::Japanese, Language::English, false},
+        {S::English, 0, Language::Japanese, Language::Japanese, false},      // editor simulation
+        {S::ChineseTraditional, 0, Language::Unspecified, Language::ChineseTraditional, false},
+        {S::Hindi, 1, Language::Unspecified, Language::Unspecified, true},   // no language of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Device));
+        ResetFramework();
+        m_Log.clear();
+        DeviceLanguage device(c.Device);
+        QEL::SettingsUtils::SetPlayModeReader([mode = c.PlayMode] { return mode; });
+        auto* go = Corvel::GameObject::Create("Framework");
+        go->AddComponent<QEL::RootModule>()->SetEditorLanguage(c.Editor);
+        go->AddComponent<ResourceModule>();
+        auto* module = go->AddComponent<QEL::LocalizationModule>();
+        Corvel::Application::RunFrames(1);
+        QEL::SettingsUtils::SetPlayModeReader(nullptr);
+
+        auto* helper = module->GetLocalizationHelper();
+        ASSERT_NE(helper, nullptr);
+        EXPECT_NE(dynamic_cast<QEL::DefaultLocalizationHelper*>(helper), nullptr);
+        EXPECT_EQ(helper->gameObject()->GetName(), "Localization Helper");
+        EXPECT_EQ(helper->transform()->GetParent(), go->transform());
+        EXPECT_EQ(module->SystemLanguage(), QEL::DefaultLocalizationHelper::ToLanguage(c.Device));
+        EXPECT_EQ(module->Language(), c.Expected);
+        const auto errors = Errors();
+        EXPECT_EQ(errors.size(), c.Fails ? 1u : 0u);
+        if (c.Fails && !errors.empty()) {
+            EXPECT_NE(errors[0].find("Language is invalid."), std::string::npos) << errors[0];
+        }
+    }
 }
 
 } // namespace
