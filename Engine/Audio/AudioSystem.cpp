@@ -27,8 +27,9 @@ struct State
 
 State& S()
 {
-    static State state;
-    return state;
+    // Never destroyed: sources may be destroyed after the statics at exit.
+    static State* state = new State();
+    return *state;
 }
 
 } // namespace

@@ -33,9 +33,9 @@ public:
     /// (a repeated key throws, the records read before it stay).
     virtual void Parse(Config::IO::ByteBuffer& buffer) = 0;
     /// The string of `key` in the current language.
-    [[nodiscard]] virtual const std::string& GetString(int key) const = 0;
+    [[nodiscard]] virtual std::string GetString(int key) const = 0;
     /// The string of `key` in `language`; a missing language or key throws `Corvel::Exception`.
-    [[nodiscard]] virtual const std::string& GetString(int key, QEL::Language language) const = 0;
+    [[nodiscard]] virtual std::string GetString(int key, QEL::Language language) const = 0;
     /// Drops every language table for good.
     virtual void RemoveAllRawStrings() = 0;
 };

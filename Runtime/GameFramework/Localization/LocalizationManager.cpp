@@ -56,12 +56,12 @@ const LocalizationStringTable& LocalizationManager::GetDictionary(QEL::Language 
     return **table;
 }
 
-const std::string& LocalizationManager::GetString(int key) const
+std::string LocalizationManager::GetString(int key) const
 {
     return GetString(key, m_Language);
 }
 
-const std::string& LocalizationManager::GetString(int key, QEL::Language language) const
+std::string LocalizationManager::GetString(int key, QEL::Language language) const
 {
     const std::string* value = GetDictionary(language).Find(key);
     if (value == nullptr)

@@ -26,8 +26,8 @@ public:
     void SetResourceManager(std::shared_ptr<IResourceManager> resourceManager) override;
     void SetLocalizationHelper(std::shared_ptr<ILocalizationHelper> localizationHelper) override;
     void Parse(Config::IO::ByteBuffer& buffer) override;
-    [[nodiscard]] const std::string& GetString(int key) const override;
-    [[nodiscard]] const std::string& GetString(int key, QEL::Language language) const override;
+    [[nodiscard]] std::string GetString(int key) const override;
+    [[nodiscard]] std::string GetString(int key, QEL::Language language) const override;
     void RemoveAllRawStrings() override;
 
     /// Forgets the helper when it is `localizationHelper` (its component is being removed).

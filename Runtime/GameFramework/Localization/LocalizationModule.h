@@ -23,8 +23,8 @@ public:
     void Language(QEL::Language language) { Manager().Language(language); }
     [[nodiscard]] QEL::Language SystemLanguage() const { return Manager().SystemLanguage(); }
     [[nodiscard]] int DictionaryCount() const { return Manager().DictionaryCount(); }
-    [[nodiscard]] const std::string& GetString(int key) const { return Manager().GetString(key); }
-    [[nodiscard]] const std::string& GetString(int key, QEL::Language language) const
+    [[nodiscard]] std::string GetString(int key) const { return Manager().GetString(key); }
+    [[nodiscard]] std::string GetString(int key, QEL::Language language) const
     {
         return Manager().GetString(key, language);
     }
