@@ -36,7 +36,7 @@ public:
     static std::int64_t Advance(double seconds);
     /// Frames the clock has advanced since the start (or the last reset).
     [[nodiscard]] static std::int64_t GetFrameCount() noexcept;
-    /// Sources now playing, in the order they started.
+    /// The number of sources now playing.
     [[nodiscard]] static int GetPlayingCount() noexcept;
 
     struct Internal
