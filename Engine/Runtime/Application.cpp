@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Audio/AudioSystem.h"
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
@@ -158,6 +159,7 @@ void Application::Internal::RunFrame(float deltaTime)
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
     World::RunPass(Hook::LateFrame);
+    AudioSystem::Advance(Time::GetUnscaledDeltaTime());
     World::RunPass(Hook::DrawOverlay);
     internal::Scheduler_ResumeEndOfFrameWaiters();
     World::ProcessDestroyed();
@@ -308,6 +310,7 @@ void Application::Internal::Reset()
     SceneManager::Internal::Reset();
     Resources::Internal::Reset();
     Time::Internal::Reset();
+    AudioSystem::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();
