@@ -90,7 +90,7 @@ public:
             return true;
         if (!a.m_Impl || !b.m_Impl)
             return false;
-        return a.m_Signature == b.m_Signature && a.m_Impl->Identity == b.m_Impl->Identity;
+        return a.m_Signature == b.m_Signature && *a.m_Impl->Identity == *b.m_Impl->Identity;
     }
     friend bool operator==(const AnyDelegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
 
@@ -100,7 +100,7 @@ private:
     struct Impl
     {
         const std::type_info* Signature = nullptr;
-        Corvel::DelegateIdentity Identity;
+        const Corvel::DelegateIdentity* Identity = nullptr; // the target's
         void (*Invoke)(const Impl& self, const void* args) = nullptr;
     };
 
@@ -110,9 +110,11 @@ private:
         explicit Typed(const Corvel::Delegate<R(A...)>& handler) : Target(handler)
         {
             Signature = &typeid(R(std::remove_cvref_t<A>...));
-            Identity = handler.Identity();
+            Identity = &Target.Identity();
             Invoke = &Call;
         }
+        Typed(const Typed&) = delete; // Identity points into this object
+        Typed& operator=(const Typed&) = delete;
 
         static void Call(const Impl& self, const void* args)
         {
