@@ -12,8 +12,8 @@ namespace QEL {
 
 namespace {
 
-// The name the type_info object holds. Itanium C++ ABI: after the virtual table pointer. A type local
-// to one translation unit has a name starting with '*' and equals only itself.
+// The name the type_info object holds (Itanium C++ ABI: after the virtual table pointer); name() leaves
+// out a leading '*'.
 const char* StoredName(const std::type_info& type) noexcept
 {
     const char* stored = nullptr;
@@ -60,12 +60,12 @@ struct SignatureKey
 SignatureKey KeyOf(const std::type_info& signature) noexcept
 {
     const char* name = signature.name();
-    const char* stored = StoredName(signature);
-    if (stored == name && name[0] != '*')
-        return {name, nullptr};
-    const bool local = reinterpret_cast<std::uintptr_t>(stored) + 1 == reinterpret_cast<std::uintptr_t>(name) &&
-                       stored[0] == '*';
-    return {nullptr, local ? static_cast<const void*>(stored) : static_cast<const void*>(&signature)};
+    // g++ marks the names of types local to a translation unit with '*'; clang++ does not, so names
+    // that involve an anonymous namespace count as local too. Those types equal only themselves.
+    const bool local = StoredName(signature) != name || name[0] == '*' || std::strstr(name, "_GLOBAL__N") != nullptr;
+    if (local)
+        return {nullptr, &signature};
+    return {name, nullptr};
 }
 
 } // namespace
