@@ -165,8 +165,8 @@ private:
     // others through the erased call.
     enum Form : std::uint32_t
     {
-        ByValue = 1,   // P...
-        Mixed = 2,     // scalars by value, the rest by const reference
+        ByValue = 1,     // P...
+        Mixed = 2,       // scalars by value, the rest by const reference
         ByReference = 3, // const P&...
         Other = 4,
     };
