@@ -35,9 +35,8 @@ public:
         m_isExcute = true;
         const RunningScope running(*this);
         // index < m_listExist.size(), compared in bytes: no division by the element size.
-        for (std::size_t offset = 0; offset < ListBytes(); offset += sizeof(AnyDelegate)) {
-            const AnyDelegate& entry = *reinterpret_cast<const AnyDelegate*>(
-                reinterpret_cast<const unsigned char*>(m_listExist.data()) + offset);
+        for (std::size_t index = 0; index * sizeof(AnyDelegate) < ListBytes(); ++index) {
+            const AnyDelegate& entry = m_listExist[index];
             if (entry.m_Signature != signature)
                 continue;
             // Held by address, not by the list slot: a nested send may reallocate the list, and a
