@@ -1,6 +1,7 @@
 // The LRU and ARC cache tables against a textbook LRU (std::list + std::unordered_map), all with
 // asset-address keys and pointer values, at capacity 1024:
-//   Get:     a hit on a full cache (ARC: GetCache, a read; ArcPutHit: PutCache of an entry, a use);
+//   Get:     a hit on a full cache (ARC: GetCache, a read); the PutHit forms put a present key, which
+//            for ARC is the counted use;
 //   PutMiss: a new key at a full cache, which evicts;
 //   Mixed:   a skewed trace over 4x the capacity, Get then Put on a miss (ARC: GetCache then PutCache).
 // "allocs" counts heap allocations per operation (goal: 0 on a hit).
@@ -97,6 +98,15 @@ struct ArcOps
     Value Get(const std::string& k) { return Table.GetCache(k); }
     void Put(const std::string& k, Value v) { Table.PutCache(k, v); }
 };
+/// Puts of a present key, the textbook counterpart of ARC's counted use.
+struct TextbookPutHitOps : TextbookOps
+{
+    Value Get(const std::string& k)
+    {
+        Table.Put(k, &kPayload);
+        return &kPayload;
+    }
+};
 /// ARC whose hit is the counted use.
 struct ArcPutHitOps : ArcOps
 {
@@ -146,6 +156,7 @@ void BM_Get(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_Get, TextbookOps);
 BENCHMARK_TEMPLATE(BM_Get, LruOps);
 BENCHMARK_TEMPLATE(BM_Get, ArcOps);
+BENCHMARK_TEMPLATE(BM_Get, TextbookPutHitOps);
 BENCHMARK_TEMPLATE(BM_Get, ArcPutHitOps);
 
 template <class Ops>
