@@ -18,6 +18,7 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -308,6 +309,7 @@ void Application::Internal::Reset()
     SceneManager::Internal::Reset();
     Resources::Internal::Reset();
     Time::Internal::Reset();
+    Input::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();

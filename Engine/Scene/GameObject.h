@@ -66,6 +66,20 @@ public:
     /// Adds a component of a registered class by its full name; throws `ArgumentException` when unknown.
     Component* AddComponent(std::string_view fullName);
 
+    /// The first component that is a T, else a newly added T (see `AddComponent`).
+    template <class T>
+    T* GetOrAddComponent()
+    {
+        if (T* existing = GetComponent<T>())
+            return existing;
+        return AddComponent<T>();
+    }
+    /// The first component assignable to `type`, else a newly added one; throws `ArgumentNullException`
+    /// for a null class and `ArgumentException` when it is no creatable component.
+    Component* GetOrAddComponent(const Type* type);
+    /// The same by the class's registered full name; throws `ArgumentException` when it is unknown.
+    Component* GetOrAddComponent(std::string_view fullName);
+
     /// The first component that is a T (class or interface), or null.
     template <class T>
     [[nodiscard]] T* GetComponent() const
