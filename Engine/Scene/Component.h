@@ -50,10 +50,10 @@ public:
     /// components. Returns false, adding nothing, for a null handler or when the event has already
     /// started (the component is destroyed or being removed). The same handler may be added twice.
     bool AddRemovedHandler(RemovedHandler handler);
-    /// Unsubscribes the first handler equal to `handler` (see `Delegate`); one removed while the event
-    /// runs is not called. False when none is subscribed.
+    /// Unsubscribes the first handler equal to `handler` (see `Delegate`) that has not run yet: while the
+    /// event runs, that is the first one still to come, which is then not called. False when none.
     bool RemoveRemovedHandler(const RemovedHandler& handler);
-    /// Number of handlers subscribed.
+    /// Number of handlers subscribed and not yet run.
     [[nodiscard]] std::size_t RemovedHandlerCount() const noexcept;
 
 protected:
@@ -96,7 +96,7 @@ private:
     bool m_Begun = false;    // OnBegin ran
     bool m_Removing = false; // teardown in progress
     bool m_RemovedRaised = false; // the removal event has started
-    std::vector<RemovedHandler> m_RemovedHandlers; // null entries were removed while the event ran
+    std::vector<RemovedHandler> m_RemovedHandlers; // null entries: run or removed during the event
 };
 
 } // namespace Corvel

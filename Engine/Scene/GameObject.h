@@ -177,6 +177,9 @@ void DontDestroyOnLoad(GameObject* object);
 /// Returns null for a null original. The copy keeps the original's names. Throws `ArgumentException`
 /// when the parent is no live scene object or is being destroyed.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+/// The same, placed at a world position and rotation before its hooks run.
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 /// Copies the component's object and returns the copy's matching component.
 template <class T>
 T* Instantiate(const T* original, Transform* parent = nullptr)

@@ -144,11 +144,13 @@ void World::RaiseRemoved(Component* c)
         return;
     c->m_RemovedRaised = true;
     auto& handlers = c->m_RemovedHandlers;
-    // Nothing is added once the event has started; removals during it leave null entries.
+    // Nothing is added once the event has started. Each entry is cleared as it is called, so that a
+    // removal during the event finds only handlers still to come (and leaves a null entry).
     for (std::size_t i = 0; i < handlers.size(); ++i) {
         if (!handlers[i])
             continue;
-        const Component::RemovedHandler handler = handlers[i]; // it may unsubscribe itself
+        const Component::RemovedHandler handler = std::move(handlers[i]);
+        handlers[i] = nullptr;
         try {
             handler(c);
         } catch (...) {
@@ -1038,6 +1040,18 @@ GameObject* Instantiate(const GameObject* original, Transform* parent)
     if (!original || original->IsDestroyed())
         return nullptr;
     return World::AttachToScene(internal::SceneBuilder::Copy(*original), parent);
+}
+
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent)
+{
+    if (!original || original->IsDestroyed())
+        return nullptr;
+    std::unique_ptr<GameObject> copy = internal::SceneBuilder::Copy(*original);
+    const bool placeUnder = parent && !parent->IsDestroyed();
+    Transform* t = copy->transform();
+    t->SetLocalPosition(placeUnder ? parent->InverseTransformPoint(position) : position);
+    t->SetLocalRotation(placeUnder ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    return World::AttachToScene(std::move(copy), parent);
 }
 
 } // namespace Corvel

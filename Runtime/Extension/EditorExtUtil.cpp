@@ -5,12 +5,7 @@ namespace QEL {
 Corvel::GameObject* EditorExtUtil::Instantiate(const Corvel::GameObject* go, Corvel::Vector3 position,
                                                Corvel::Quaternion rotation, Corvel::Transform* parent)
 {
-    if (!go || go->IsDestroyed())
-        return nullptr;
-    Corvel::GameObject* copy = Corvel::Instantiate(go, parent);
-    copy->transform()->SetPosition(position);
-    copy->transform()->SetRotation(rotation);
-    return copy;
+    return Corvel::Instantiate(go, position, rotation, parent);
 }
 
 } // namespace QEL
