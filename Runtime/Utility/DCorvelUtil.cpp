@@ -5,6 +5,8 @@
 
 #include "Engine/Math/Random.h"
 #include "Engine/Render/Material.h"
+#include "GameFramework/Utility/UtilityConverter.h"
+#include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL {
 
@@ -38,6 +40,34 @@ void SetLayerDown(Transform* t, int layer)
     t->gameObject()->SetLayer(layer);
     for (int i = 0; i < t->childCount(); ++i)
         SetLayerDown(t->GetChild(i), layer);
+}
+
+/// UTF-8 to code points (malformed input as U+FFFD), so that patterns work on characters, not bytes.
+std::wstring ToCodePoints(std::string_view text)
+{
+    const std::vector<std::uint8_t> utf16 = Utility::Encoding::Unicode()->GetBytes(text);
+    std::wstring out;
+    out.reserve(utf16.size() / 2);
+    for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
+        char32_t unit = static_cast<char32_t>(utf16[i] | (utf16[i + 1] << 8));
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < utf16.size()) {
+            const auto low = static_cast<char32_t>(utf16[i + 2] | (utf16[i + 3] << 8));
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return out;
+}
+
+std::string ToUtf8(std::wstring_view text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        Utility::TextInternal::AppendCodePoint(out, static_cast<char32_t>(c));
+    return out;
 }
 
 } // namespace
@@ -120,18 +150,20 @@ bool DCorvelUtil::Raycast(const Corvel::Ray& ray, Corvel::RaycastHit& hit, float
 
 std::vector<std::string> DCorvelUtil::GetRegexMatchGroups(std::string_view pattern, std::string_view input)
 {
-    std::regex regex;
+    static_assert(sizeof(wchar_t) == 4, "patterns are matched on code points");
+    std::wregex regex;
     try {
-        regex.assign(pattern.begin(), pattern.end(), std::regex::ECMAScript);
+        regex.assign(ToCodePoints(pattern), std::regex::ECMAScript);
     } catch (const std::regex_error& e) {
         throw Corvel::ArgumentException("Invalid pattern '" + std::string(pattern) + "': " + e.what(), "pattern");
     }
     std::vector<std::string> groups(regex.mark_count() + 1);
-    std::match_results<std::string_view::const_iterator> match;
-    if (std::regex_search(input.begin(), input.end(), match, regex))
+    const std::wstring text = ToCodePoints(input);
+    std::wsmatch match;
+    if (std::regex_search(text, match, regex))
         for (std::size_t i = 0; i < groups.size(); ++i)
             if (match[i].matched)
-                groups[i] = match[i].str();
+                groups[i] = ToUtf8(match[i].str());
     return groups;
 }
 

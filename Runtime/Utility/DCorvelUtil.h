@@ -90,7 +90,8 @@ public:
     /// The engine's ray cast (see `Corvel::Physics::Raycast`).
     static bool Raycast(const Corvel::Ray& ray, Corvel::RaycastHit& hit, float maxDistance, int layerMask);
 
-    /// The texts of the groups of the first match of `pattern` (ECMAScript syntax) in `input`, group 0
+    /// The texts of the groups of the first match of `pattern` (ECMAScript syntax, matched on characters
+    /// rather than UTF-8 bytes) in `input`, group 0
     /// (the whole match) first; a group that took no part is empty, and when nothing matches every text
     /// is empty. A malformed pattern throws `ArgumentException`.
     [[nodiscard]] static std::vector<std::string> GetRegexMatchGroups(std::string_view pattern, std::string_view input);
