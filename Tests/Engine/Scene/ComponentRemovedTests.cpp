@@ -141,6 +141,21 @@ TEST_F(ComponentRemovedTests, HandlersThatDestroyThingsAreSafe)
     Frame();
     Frame();
     EXPECT_TRUE(internal::World::Roots().empty());
+
+    // A component removed on its own whose handler removes its object (and tries to remove it again).
+    Recorder* lone = Make("Lone");
+    Plain* plain = lone->gameObject()->AddComponent<Plain>();
+    Watch(plain, "Plain");
+    Watch(lone, "Lone", [](Component* c) {
+        DestroyImmediate(c->gameObject());
+        DestroyImmediate(c);
+    });
+    Log().clear();
+    Destroy(lone);
+    Frame();
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "Lone:Removed"), 1);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "Plain:Removed"), 1);
+    EXPECT_TRUE(internal::World::Roots().empty());
     EXPECT_TRUE(Errors().empty());
 }
 
