@@ -47,8 +47,11 @@ public:
     /// `Destroy`, `DestroyImmediate`, its object's removal or a scene unload, after its `OnTeardown` and
     /// while the component and its object still read live (handles non-null). Handlers run in the order
     /// added; one that throws is logged and the rest still run; handlers may destroy other objects and
-    /// components. Returns false, adding nothing, for a null handler or when the event has already
-    /// started (the component is destroyed or being removed). The same handler may be added twice.
+    /// components. Returns false, adding nothing, for a null handler, once the event has started or
+    /// when the component is destroyed (adding from its own `OnTeardown` still counts). The same
+    /// handler may be added twice.
+    /// A template's components are never removed, so theirs never runs; neither does it for what an
+    /// engine reset frees after giving up on teardown hooks that keep creating objects.
     bool AddRemovedHandler(RemovedHandler handler);
     /// Unsubscribes the first handler equal to `handler` (see `Delegate`) that has not run yet: while the
     /// event runs, that is the first one still to come, which is then not called. False when none.
