@@ -19,6 +19,7 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -311,6 +312,7 @@ void Application::Internal::Reset()
     Resources::Internal::Reset();
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
+    Input::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();
