@@ -214,7 +214,7 @@ const StaticMethodInfo& Type::AddStaticMethod(const Type* type, StaticMethodInfo
     if (!node.m_Registered)
         throw ArgumentException("Class '" + node.m_FullName + "' is not registered.", "type");
     for (const StaticMethodInfo& existing : node.m_StaticMethods)
-        if (existing.Name == method.Name)
+        if (existing.Name == method.Name && existing.Invoke)
             throw ArgumentException("Class '" + node.m_FullName + "' already has a static method '" + method.Name + "'.",
                                     "method");
     return node.m_StaticMethods.emplace_back(std::move(method));
