@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <any>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
