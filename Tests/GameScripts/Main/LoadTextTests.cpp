@@ -50,10 +50,10 @@ TEST_F(LoadTextTest, DefaultsAreTheBuiltInTextsAndTheTableCoversEachFieldOnce)
 
     // 47 names and 47 distinct members, none left empty.
     std::set<std::string> names;
-    std::set<std::string TextMode::*> members;
+    std::set<const std::string*> members;
     for (const TextMode::Field& field : TextMode::Fields) {
         names.insert(field.Name);
-        members.insert(field.Member);
+        members.insert(&(texts.*field.Member));
         EXPECT_FALSE((texts.*field.Member).empty()) << field.Name;
     }
     EXPECT_EQ(names.size(), 47u);
@@ -64,7 +64,7 @@ TEST_F(LoadTextTest, DefaultsAreTheBuiltInTextsAndTheTableCoversEachFieldOnce)
 
 TEST_F(LoadTextTest, OverrideReplacesTextsButKeepsTheTwoReservedOnes)
 {
-    CorvelTest::TempDir dir;
+    Corvel::Testing::TempDir dir;
     Corvel::Resources::SetRoot(dir.Path());
     dir.WriteFile("LoadText.txt", R"({
         "Label_Net_Error": "Network error, try again",
@@ -110,7 +110,7 @@ TEST_F(LoadTextTest, DamagedOverrideIsLoggedAndReplacesNothing)
         R"({"Label_Btn_Update": "OK", )",
         R"(["Label_Btn_Update"])",
         "42",
-        R"({"Label_Btn_Update": "OK", "Label_Net_Error": 5})",
+        R"({"Label_Net_Error": "OK", "Label_Btn_Update": 5})",
         R"({"Label_Btn_Update": null})",
         "{\"Label_Btn_Update\": \"\xff\xfe\"}",
     };
