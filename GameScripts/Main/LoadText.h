@@ -19,7 +19,8 @@ public:
     /// Every field but `Label_Load_NoUpdateData` and `Label_ApplyProtocol` is copied; a field the
     /// document leaves out gets its default. A null asset (nullopt) or a document of `null` changes
     /// nothing. A damaged document (not JSON, not an object, a value that is not a string) is logged
-    /// on the error channel and changes nothing.
+    /// on the error channel and changes nothing. The game code passes a text asset it loaded, e.g.
+    /// `InitConfigData(Corvel::Resources::LoadText("Config/LoadText"))`.
     void InitConfigData(const std::optional<std::string>& asset);
 
     struct Internal
