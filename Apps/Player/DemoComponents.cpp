@@ -62,6 +62,18 @@ private:
     int m_Seen = 0;
 };
 
+/// Asks the application to open `m_URL` when it begins.
+class OpenURLOnBegin final : public Component
+{
+    CORVEL_REFLECT(OpenURLOnBegin)
+
+protected:
+    void OnBegin() override { Application::OpenURL(m_URL); }
+
+private:
+    std::string m_URL;
+};
+
 } // namespace Corvel::Demo
 
 CORVEL_TYPE_FIELDS(Corvel::Demo::HookLogger, "Corvel.Demo.HookLogger", Corvel::Component)
@@ -71,4 +83,8 @@ CORVEL_TYPE_FIELDS(Corvel::Demo::HookLogger, "Corvel.Demo.HookLogger", Corvel::C
 CORVEL_TYPE_FIELDS(Corvel::Demo::QuitAfterFrames, "Corvel.Demo.QuitAfterFrames", Corvel::Component)
 {
     fields.Add("m_Frames", &Corvel::Demo::QuitAfterFrames::m_Frames);
+}
+CORVEL_TYPE_FIELDS(Corvel::Demo::OpenURLOnBegin, "Corvel.Demo.OpenURLOnBegin", Corvel::Component)
+{
+    fields.Add("m_URL", &Corvel::Demo::OpenURLOnBegin::m_URL);
 }

@@ -77,6 +77,16 @@ private:
     SDL_AudioDeviceID m_Device = 0;
 };
 
+/// Prints an address the application asked to open, as one line (control characters shown as '?').
+void PrintOpenedURL(const std::string& url)
+{
+    std::string line = "qel-player: open URL ";
+    for (const char c : url)
+        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 int BadOption(const std::string& message)
 {
     std::fprintf(stderr, "qel-player: %s\n%s", message.c_str(), kUsage);
@@ -140,6 +150,7 @@ int main(int argc, char** argv)
     }
 #endif
     Console::SetWriteToStdio(true);
+    Application::Internal::SetOpenURLHandler(&PrintOpenedURL);
     SoundCard soundCard;
     if (audio)
         (void)soundCard.Open(); // without a sound card the run goes on silently

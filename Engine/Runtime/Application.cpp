@@ -37,6 +37,7 @@ struct Settings
     bool HasQuit = false;
     int ExitCode = 0;
     std::string LastUrl;
+    std::function<void(const std::string&)> UrlHandler;
     NetworkReachability Reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool Editor = false;
     bool Development = false;
@@ -226,7 +227,12 @@ void Application::Quit(int exitCode)
 bool Application::IsQuitRequested() noexcept { return S().QuitRequested; }
 bool Application::HasQuit() noexcept { return S().HasQuit; }
 int Application::GetExitCode() noexcept { return S().ExitCode; }
-void Application::OpenURL(const std::string& url) { S().LastUrl = url; }
+void Application::OpenURL(const std::string& url)
+{
+    S().LastUrl = url;
+    if (S().UrlHandler)
+        S().UrlHandler(url);
+}
 const std::string& Application::GetLastOpenedURL() { return S().LastUrl; }
 NetworkReachability Application::GetInternetReachability() noexcept { return S().Reachability; }
 bool Application::IsEditor() noexcept { return S().Editor; }
@@ -298,6 +304,10 @@ void Application::Internal::SetFocused(bool focused)
 }
 
 void Application::Internal::SetInternetReachability(NetworkReachability r) noexcept { S().Reachability = r; }
+void Application::Internal::SetOpenURLHandler(std::function<void(const std::string&)> handler)
+{
+    S().UrlHandler = std::move(handler);
+}
 void Application::Internal::SetEditor(bool editor) noexcept { S().Editor = editor; }
 void Application::Internal::SetDevelopmentBuild(bool development) noexcept { S().Development = development; }
 

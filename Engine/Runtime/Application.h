@@ -48,7 +48,7 @@ public:
     [[nodiscard]] static bool HasQuit() noexcept;
     [[nodiscard]] static int GetExitCode() noexcept;
 
-    /// Records the address (no browser here).
+    /// Records the address and hands it to the open-URL handler, if one is set (no browser here).
     static void OpenURL(const std::string& url);
     [[nodiscard]] static const std::string& GetLastOpenedURL();
 
@@ -86,6 +86,8 @@ public:
         /// Gives or takes the focus; runs OnFocus hooks.
         static void SetFocused(bool focused);
         static void SetInternetReachability(NetworkReachability reachability) noexcept;
+        /// Receives each address given to `OpenURL`, on the caller's thread; null (default) for none.
+        static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
         static void SetEditor(bool editor) noexcept;
         static void SetDevelopmentBuild(bool development) noexcept;
         /// Replaces the application's version (until `Reset`).
