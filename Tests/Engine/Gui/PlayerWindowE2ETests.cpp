@@ -48,7 +48,9 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
     Corvel::Testing::TempDir dir;
     const std::string shot = (std::filesystem::path(dir.Path()) / "shot.png").string();
-    const Result r = Shell("LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + kPlayer + " --scene " +
+    // The display's system libraries (D-Bus, the GL driver, unloaded before exit) keep small blocks to
+    // the end, which the sanitizer build would report as the player's leaks.
+    const Result r = Shell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + kPlayer + " --scene " +
                          kProbeScene + " --frames 3 --screenshot " + shot);
     if (r.output.find("Xvfb failed to start") != std::string::npos)
         GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
