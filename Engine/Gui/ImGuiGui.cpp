@@ -119,9 +119,8 @@ void ImGuiGui::LoadFonts(const Options& options)
         atlas->Clear();
         m_Fonts = {};
         m_CjkMerged = false;
-        ImFontConfig config;
-        config.SizePixels = std::max(13.0f, std::round(size));
-        m_Fonts[0] = atlas->AddFontDefault(&config);
+        // The built-in bitmap font is drawn at its own size.
+        m_Fonts[0] = atlas->AddFontDefault();
         m_BuiltinFont = true;
     }
     // Missing faces use the regular one.
@@ -621,11 +620,11 @@ Vector2 ImGuiGui::BeginScrollView(Vector2 scrollPosition, const GuiOptions& opti
     Vector2 result(ImGui::GetScrollX(), ImGui::GetScrollY());
     // A position other than the one handed out last time is a request to scroll there.
     if (scrollPosition.x != it->second.x) {
-        result.x = std::clamp(std::isfinite(scrollPosition.x) ? scrollPosition.x : FLT_MAX, 0.0f, ImGui::GetScrollMaxX());
+        result.x = std::clamp(std::isnan(scrollPosition.x) ? 0.0f : scrollPosition.x, 0.0f, ImGui::GetScrollMaxX());
         ImGui::SetScrollX(result.x);
     }
     if (scrollPosition.y != it->second.y) {
-        result.y = std::clamp(std::isfinite(scrollPosition.y) ? scrollPosition.y : FLT_MAX, 0.0f, ImGui::GetScrollMaxY());
+        result.y = std::clamp(std::isnan(scrollPosition.y) ? 0.0f : scrollPosition.y, 0.0f, ImGui::GetScrollMaxY());
         ImGui::SetScrollY(result.y);
     }
     (void)added;
