@@ -414,6 +414,7 @@ void ImGuiGui::DragWindow(const GuiRect& area)
     const ImVec2 maxPos = window->DC.CursorMaxPos;
     const ImVec2 prevLine = window->DC.CursorPosPrevLine;
     const ImVec2 prevSize = window->DC.PrevLineSize;
+    const ImVec2 currSize = window->DC.CurrLineSize;
     ImGui::SetCursorPos(ImVec2(x, y));
     ImGui::InvisibleButton("##drag", ImVec2(width, height));
     if (ImGui::IsItemActive()) {
@@ -425,6 +426,7 @@ void ImGuiGui::DragWindow(const GuiRect& area)
     window->DC.CursorMaxPos = maxPos;
     window->DC.CursorPosPrevLine = prevLine;
     window->DC.PrevLineSize = prevSize;
+    window->DC.CurrLineSize = currSize;
 }
 
 void ImGuiGui::Label(std::string_view text, const GuiOptions& options)

@@ -155,6 +155,9 @@ TEST_F(DebuggerManagerTests, PathsBuildTheTree)
         std::shared_ptr<SpyWindow> page = f.NullPage ? nullptr : std::make_shared<SpyWindow>("dup", m_Log);
         EXPECT_EQ(FrameworkError([&] { m_Manager->RegisterDebuggerWindow(f.Path, page); }), f.Error) << f.Path;
     }
+    // The groups check the page too: a null entry would fail every later update of its group.
+    EXPECT_EQ(FrameworkError([&] { m_Manager->DebuggerWindowRoot()->RegisterDebuggerWindow("New", nullptr); }),
+              "Debugger window is invalid.");
     // Nothing of the failures was added or initialised.
     EXPECT_EQ(Describe("New"), "null");
     EXPECT_EQ(m_Log.back(), "Scene:Initialize(2)");
