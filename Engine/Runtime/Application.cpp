@@ -20,6 +20,7 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
 #include "Engine/Input/Input.h"
+#include "Engine/Gui/Gui.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -162,7 +163,9 @@ void Application::Internal::RunFrame(float deltaTime)
     internal::Scheduler_ResumeFrameWaiters();
     World::RunPass(Hook::LateFrame);
     AudioSystem::Advance(Time::GetUnscaledDeltaTime());
+    Gui::Internal::BeginPass();
     World::RunPass(Hook::DrawOverlay);
+    Gui::Internal::EndPass();
     internal::Scheduler_ResumeEndOfFrameWaiters();
     World::ProcessDestroyed();
     Settings& s = S();
