@@ -212,9 +212,7 @@ void Input::Internal::Update()
         auto source = s.Source; // a source may replace itself while polled
         source->Poll(s.Events);
     }
-    const std::vector<InputEvent> events = std::move(s.Events);
-    s.Events.clear();
-    Apply(events);
+    Apply(s.Events); // applying never touches the event buffer, which is reused next frame
 }
 
 void Input::Internal::Apply(const std::vector<InputEvent>& events)
