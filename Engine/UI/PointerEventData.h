@@ -4,8 +4,8 @@
 ///
 /// Click count: at each press, when the handler pressed is the one that took this pointer's previous
 /// press and less than `EventSystem::ClickInterval` (0.3 s of unscaled time) passed since that press,
-/// the count goes up by one; otherwise it starts again at 1. The click event carries the count of its
-/// press, so a double tap delivers clicks with counts 1 and 2.
+/// the count goes up by one; otherwise it starts again at 1. The down handler already sees the new count
+/// and the click event carries the count of its press, so a double tap delivers clicks with counts 1 and 2.
 
 #include "Engine/Math/Vector.h"
 #include "Engine/Scene/GameObject.h"
