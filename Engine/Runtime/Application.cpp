@@ -19,13 +19,14 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
-#include "Engine/Input/Input.h"
 #include "Engine/Gui/Gui.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Tasks/Scheduler.h"
+#include "Engine/UI/EventSystem.h"
 
 namespace Corvel {
 namespace {
@@ -52,6 +53,8 @@ struct Settings
     float Dpi = 0.0f;
     int Width = 1280;
     int Height = 720;
+    bool SafeAreaSet = false;
+    Rect SafeArea;
 };
 
 struct LowMemory
@@ -143,6 +146,7 @@ void Application::Internal::RunFrame(float deltaTime)
     using internal::World;
     // NaN and negative durations count as 0; a stall counts as the longest frame the clock allows.
     Time::Internal::BeginFrame(deltaTime > 0.0f ? std::min(deltaTime, Time::GetMaximumDeltaTime()) : 0.0f);
+    Input::Internal::Update();
     MainThread::RunPending();
     SceneManager::Internal::RunPendingLoad();
     World::RunBegin();
@@ -159,6 +163,7 @@ void Application::Internal::RunFrame(float deltaTime)
         Time::Internal::SetFixedTime(next);
         World::RunPass(Hook::FixedStep);
     }
+    EventSystem::Internal::Process();
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
     World::RunPass(Hook::LateFrame);
@@ -326,6 +331,7 @@ void Application::Internal::Reset()
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
     Input::Internal::Reset();
+    EventSystem::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();
@@ -338,7 +344,17 @@ void Screen::SetSleepTimeout(int timeout) noexcept { S().SleepTimeout = timeout;
 float Screen::GetDpi() noexcept { return S().Dpi; }
 int Screen::GetWidth() noexcept { return S().Width; }
 int Screen::GetHeight() noexcept { return S().Height; }
+Rect Screen::GetSafeArea() noexcept
+{
+    const Settings& s = S();
+    return s.SafeAreaSet ? s.SafeArea : Rect(0.0f, 0.0f, static_cast<float>(s.Width), static_cast<float>(s.Height));
+}
 void Screen::Internal::SetDpi(float dpi) noexcept { S().Dpi = dpi; }
+void Screen::Internal::SetSafeArea(Rect area) noexcept
+{
+    S().SafeArea = area;
+    S().SafeAreaSet = true;
+}
 void Screen::Internal::SetSize(int width, int height) noexcept
 {
     S().Width = width;

@@ -189,7 +189,7 @@ void DCorvelUtil::GetVector2Data(Corvel::Vector2 val, float& x, float& y)
 
 bool DCorvelUtil::GetTouchByFingerId(int fingerId, Corvel::Touch& touch)
 {
-    for (const Corvel::Touch& t : Corvel::Input::touches())
+    for (const Corvel::Touch& t : Corvel::Input::GetTouches())
         if (t.fingerId == fingerId) {
             touch = t;
             return true;
