@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Packages/PackageCache.h"
+#include "Engine/Packages/PackageManifest.h"
 #include "Engine/Packages/Sha256.h"
 #include "Engine/Storage/File.h"
 #include "Tests/Support/PackageFiles.h"
@@ -74,7 +75,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(PackageCache::IsPlainFileName(c.Name), c.Plain);
+        EXPECT_EQ(Corvel::PackageManifest::IsPlainFileName(c.Name), c.Plain);
         const PackageFileEntry entry{c.Name, 1, sha};
         if (c.Plain) {
             EXPECT_NO_THROW(PackageCache::CheckEntry(entry));
