@@ -57,7 +57,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     };
     const Case cases[] = {
         {"a.bundle", true},
-        {"a..b", true}, // no separator, so it cannot climb
+        {"a..b", false}, // no ".." anywhere: the one check the manifest also applies // no separator, so it cannot climb
         {"with space #1?.bin", true},
         {"数据.bin", true},
         {"", false},
