@@ -57,7 +57,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     };
     const Case cases[] = {
         {"a.bundle", true},
-        {"a..b", false}, // no ".." anywhere: the one check the manifest also applies // no separator, so it cannot climb
+        {"a..b", false}, // no ".." anywhere (the one check shared with the manifest)
         {"with space #1?.bin", true},
         {"数据.bin", true},
         {"", false},
