@@ -186,18 +186,25 @@ void Provider::Finish()
         SubAssets.clear();
         for (const BundleSubAsset& sub : entry->SubAssets) {
             const std::string key = Record->Address + '\x1f' + sub.Name;
-            auto& object = bundle.Objects[key];
-            if (!object)
-                object = MakeAssetObject(sub.Name, sub.Type, place + "#" + sub.Name, bundle.Reader->ReadSubAsset(sub));
-            SubAssets.push_back(object);
+            auto it = bundle.Objects.find(key);
+            if (it == bundle.Objects.end())
+                it = bundle.Objects
+                         .emplace(key, MakeAssetObject(sub.Name, sub.Type, place + "#" + sub.Name, bundle.Reader->ReadSubAsset(sub)))
+                         .first;
+            SubAssets.push_back(it->second);
         }
         SetProgress(1.0f);
         Succeed();
         return;
     }
-    auto& object = bundle.Objects[Record->Address];
-    if (!object)
-        object = MakeAssetObject(Record->Address, Record->AssetType, place, bundle.Reader->ReadAsset(*entry));
+    // Made first and entered after, so that a failure leaves no entry behind.
+    auto found = bundle.Objects.find(Record->Address);
+    if (found == bundle.Objects.end())
+        found = bundle.Objects
+                    .emplace(Record->Address, MakeAssetObject(Record->Address, Record->AssetType, place,
+                                                              bundle.Reader->ReadAsset(*entry)))
+                    .first;
+    const std::shared_ptr<AssetObject> object = found->second;
     if (Kind == ProviderKind::Asset) {
         Asset = object;
         SetProgress(1.0f);
@@ -249,7 +256,7 @@ void PackageInitOperation::OnUpdate()
     package->RunInit(*this);
 }
 
-void UpdatePackageVersionOperation::OnStart()
+void PackageVersionOperation::OnStart()
 {
     auto package = m_Package.lock();
     if (!package)
@@ -269,7 +276,7 @@ void UpdatePackageVersionOperation::OnStart()
     m_Fetch->MaxBodySize = 4096;
 }
 
-void UpdatePackageVersionOperation::OnUpdate()
+void PackageVersionOperation::OnUpdate()
 {
     switch (m_Fetch->Step()) {
     case internal::RemoteFetch::State::Running:
@@ -287,13 +294,13 @@ void UpdatePackageVersionOperation::OnUpdate()
     }
 }
 
-void UpdatePackageVersionOperation::OnAbort()
+void PackageVersionOperation::OnAbort()
 {
     if (m_Fetch)
         m_Fetch->Transfer.Cancel();
 }
 
-void UpdatePackageManifestOperation::OnStart()
+void PackageManifestOperation::OnStart()
 {
     auto package = m_Package.lock();
     if (!package)
@@ -331,9 +338,9 @@ void UpdatePackageManifestOperation::OnStart()
     m_Fetch->MaxBodySize = 64 << 20;
 }
 
-bool UpdatePackageManifestOperation::OnWaitStep() { return false; }
+bool PackageManifestOperation::OnWaitStep() { return false; }
 
-void UpdatePackageManifestOperation::OnUpdate()
+void PackageManifestOperation::OnUpdate()
 {
     auto package = m_Package.lock();
     if (!package)
@@ -383,13 +390,13 @@ void UpdatePackageManifestOperation::OnUpdate()
     Succeed();
 }
 
-void UpdatePackageManifestOperation::OnAbort()
+void PackageManifestOperation::OnAbort()
 {
     if (m_Fetch)
         m_Fetch->Transfer.Cancel();
 }
 
-void UpdatePackageManifestOperation::SavePackageVersion()
+void PackageManifestOperation::SavePackageVersion()
 {
     auto package = m_Package.lock();
     if (!package || !package->m_Manifest || package->m_Manifest->PackageVersion != m_Version)
@@ -678,9 +685,9 @@ std::vector<std::string> AssetPackage::RemoteUrls(const std::string& fileName) c
     return urls;
 }
 
-std::shared_ptr<UpdatePackageVersionOperation> AssetPackage::UpdatePackageVersionAsync(bool appendTimeTicks, int timeout)
+std::shared_ptr<PackageVersionOperation> AssetPackage::UpdatePackageVersionAsync(bool appendTimeTicks, int timeout)
 {
-    auto op = std::make_shared<UpdatePackageVersionOperation>();
+    auto op = std::make_shared<PackageVersionOperation>();
     op->m_Package = weak_from_this();
     op->m_AppendTimeTicks = appendTimeTicks;
     op->m_Timeout = timeout > 0 ? timeout : 60;
@@ -690,10 +697,10 @@ std::shared_ptr<UpdatePackageVersionOperation> AssetPackage::UpdatePackageVersio
     return op;
 }
 
-std::shared_ptr<UpdatePackageManifestOperation> AssetPackage::UpdatePackageManifestAsync(const std::string& packageVersion,
+std::shared_ptr<PackageManifestOperation> AssetPackage::UpdatePackageManifestAsync(const std::string& packageVersion,
                                                                                          bool autoSaveVersion, int timeout)
 {
-    auto op = std::make_shared<UpdatePackageManifestOperation>();
+    auto op = std::make_shared<PackageManifestOperation>();
     op->m_Package = weak_from_this();
     op->m_Version = packageVersion;
     op->m_AutoSave = autoSaveVersion;

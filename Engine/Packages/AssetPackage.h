@@ -114,6 +114,9 @@ struct EditorSimulateModeHelper
 
 class AssetPackage;
 
+/// The downloader a package creates.
+using PackageDownloader = ResourceDownloader;
+
 /// Initialisation of a package.
 class PackageInitOperation final : public AsyncOperationBase
 {
@@ -124,7 +127,7 @@ private:
 };
 
 /// Reads the newest version from the remote servers (main first, then fallback).
-class UpdatePackageVersionOperation final : public AsyncOperationBase
+class PackageVersionOperation final : public AsyncOperationBase
 {
 public:
     /// The version read ("" unless succeeded).
@@ -145,7 +148,7 @@ private:
 
 /// Brings the manifest of a version: from the cache when it is there and verifies, else from the
 /// remote servers; then makes it the package's manifest.
-class UpdatePackageManifestOperation final : public AsyncOperationBase
+class PackageManifestOperation final : public AsyncOperationBase
 {
 public:
     /// Saves the version as the package's version in the cache, so the next initialisation uses it.
@@ -203,8 +206,8 @@ public:
 
     /// Host and web modes. `appendTimeTicks` adds "?<ticks>" to the address so no proxy answers from
     /// its cache; `timeout` in seconds of silence.
-    std::shared_ptr<UpdatePackageVersionOperation> UpdatePackageVersionAsync(bool appendTimeTicks = true, int timeout = 60);
-    std::shared_ptr<UpdatePackageManifestOperation> UpdatePackageManifestAsync(const std::string& packageVersion,
+    std::shared_ptr<PackageVersionOperation> UpdatePackageVersionAsync(bool appendTimeTicks = true, int timeout = 60);
+    std::shared_ptr<PackageManifestOperation> UpdatePackageManifestAsync(const std::string& packageVersion,
                                                                               bool autoSaveVersion = true, int timeout = 60);
     /// A downloader of the manifest's bundle files that are neither built in, delivered nor verified in
     /// the cache, fixed now. Throws `InvalidOperationException` before a successful initialisation.
@@ -261,8 +264,8 @@ public:
 
 private:
     friend class PackageInitOperation;
-    friend class UpdatePackageVersionOperation;
-    friend class UpdatePackageManifestOperation;
+    friend class PackageVersionOperation;
+    friend class PackageManifestOperation;
     friend class ClearUnusedCacheFilesOperation;
     friend class internal::Provider;
 

@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageAssets.h"
 
+#include <map>
+
 #include "Engine/Core/Exception.h"
 #include "Engine/Scene/SceneFile.h"
 
@@ -69,11 +71,31 @@ nlohmann::json ParseJson(const std::string& path, const std::vector<std::uint8_t
     }
 }
 
+std::map<std::string, AssetFactory>& Factories()
+{
+    static std::map<std::string, AssetFactory> factories;
+    return factories;
+}
+
 } // namespace
+
+void RegisterAssetFactory(const std::string& assetType, AssetFactory factory)
+{
+    if (factory)
+        Factories()[assetType] = std::move(factory);
+    else
+        Factories().erase(assetType);
+}
 
 std::shared_ptr<AssetObject> MakeAssetObject(const std::string& name, const std::string& assetType,
                                              const std::string& path, std::vector<std::uint8_t> bytes)
 {
+    if (auto it = Factories().find(assetType); it != Factories().end()) {
+        auto object = it->second(name, path, std::move(bytes));
+        if (!object)
+            throw FormatException(path + ": the factory of '" + assetType + "' made no object");
+        return object;
+    }
     if (assetType == "GameObject")
         return std::make_shared<GameObjectAsset>(name, SceneFile::BuildObject(ParseJson(path, bytes), path, ""));
     if (assetType == "Scene")

@@ -8,8 +8,10 @@
 ///     "DataAsset" or a registered class name -> `DataAsset`: the JSON document
 ///     "GameObject"                          -> `GameObjectAsset`: a scene-object template
 ///     "Scene"                               -> `SceneAsset`: the scene file's JSON (loaded by scene loads)
+///     a type given to `RegisterAssetFactory` -> what its factory makes
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +105,13 @@ private:
     std::string m_AssetPath;
     nlohmann::json m_Scene;
 };
+
+/// Makes the asset object of a type from the asset's name, path (for errors) and bytes.
+using AssetFactory = std::function<std::shared_ptr<AssetObject>(const std::string& name, const std::string& path,
+                                                                std::vector<std::uint8_t> bytes)>;
+/// Makes assets of `assetType` (the manifest's type name) with `factory` from now on, in place of the
+/// built-in kinds (null: back to those). For engine layers with asset types of their own (audio clips).
+void RegisterAssetFactory(const std::string& assetType, AssetFactory factory);
 
 /// Makes the object of an asset from its bytes (`path` names it in errors). Throws `FormatException`
 /// for bad JSON or a bad template.

@@ -284,6 +284,42 @@ TEST_F(PackageHandleTests, ScenesLoadAdditiveOrSingleAndWaitWhileSuspended)
     EXPECT_FALSE(single->UnSuspend());
 }
 
+class CustomAsset final : public AssetObject
+{
+public:
+    CustomAsset(std::string name, std::size_t size) : AssetObject(std::move(name), "DataAsset"), Size(size) {}
+    std::size_t Size;
+};
+
+TEST_F(PackageHandleTests, QueriesAndRegisteredAssetFactories)
+{
+    std::vector<std::string> addresses;
+    for (const auto& info : m_Package->GetAssetInfos(std::vector<std::string>{"levels", "ui"}))
+        addresses.push_back(info.Address);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"Title", "Levels"}));
+    EXPECT_EQ(m_Package->GetAssetInfos("levels").size(), 1u);
+    EXPECT_EQ(m_Package->GetAssetInfo("Config/GameConfig.asset.json")->Address, "GameConfig"); // by path too
+    EXPECT_FALSE(m_Package->GetAssetInfo("Nothing"));
+    EXPECT_TRUE(m_Package->CheckLocationValid("Nothing"));
+    EXPECT_FALSE(m_Package->CheckLocationValid(""));
+
+    RegisterAssetFactory("DataAsset", [](const std::string& name, const std::string&, std::vector<std::uint8_t> bytes) {
+        return std::make_shared<CustomAsset>(name, bytes.size());
+    });
+    auto custom = m_Package->LoadAssetSync("GameConfig");
+    ASSERT_TRUE(custom->GetAssetObject<CustomAsset>()) << custom->LastError();
+    EXPECT_GT(custom->GetAssetObject<CustomAsset>()->Size, 0u);
+    custom->Release();
+    m_Package->UnloadUnusedAssets();
+    RegisterAssetFactory("DataAsset", [](const std::string&, const std::string&, std::vector<std::uint8_t>) -> std::shared_ptr<AssetObject> {
+        throw FormatException("not a clip");
+    });
+    EXPECT_EQ(m_Package->LoadAssetSync("GameConfig")->LastError(), "not a clip");
+    RegisterAssetFactory("DataAsset", nullptr);
+    m_Package->ForceUnloadAllAssets();
+    EXPECT_TRUE(m_Package->LoadAssetSync("GameConfig")->GetAssetObject<DataAsset>());
+}
+
 class CountingOperation final : public GameAsyncOperation
 {
 public:
