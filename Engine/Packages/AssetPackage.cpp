@@ -466,6 +466,16 @@ std::shared_ptr<Op> FailedAtOnce(std::shared_ptr<Op> op, const std::string& erro
     return op;
 }
 
+/// Package operations report failure by their status, never by throwing.
+template <class Op>
+std::shared_ptr<Op> StartOrFail(std::shared_ptr<Op> op)
+{
+    if (!PackageSystem::IsInitialized())
+        return FailedAtOnce(op, "The package system is not initialized.");
+    PackageSystem::StartOperation(op);
+    return op;
+}
+
 std::unique_ptr<InitializeParameters> CopyParameters(const InitializeParameters& p)
 {
     if (auto* e = dynamic_cast<const EditorSimulateModeParameters*>(&p))
@@ -485,6 +495,8 @@ std::shared_ptr<PackageInitOperation> AssetPackage::InitializeAsync(const Initia
 {
     auto op = std::make_shared<PackageInitOperation>();
     op->m_Package = weak_from_this();
+    if (!PackageSystem::IsInitialized())
+        return FailedAtOnce(op, "The package system is not initialized.");
     if (m_InitStatus == OperationStatus::Succeed)
         return FailedAtOnce(op, "The package '" + m_Name + "' is initialized already.");
     if (m_InitStatus == OperationStatus::Processing)
@@ -693,8 +705,7 @@ std::shared_ptr<PackageVersionOperation> AssetPackage::UpdatePackageVersionAsync
     op->m_Timeout = timeout > 0 ? timeout : 60;
     if (!IsInitialized())
         return FailedAtOnce(op, "The package '" + m_Name + "' is not initialized.");
-    PackageSystem::StartOperation(op);
-    return op;
+    return StartOrFail(op);
 }
 
 std::shared_ptr<PackageManifestOperation> AssetPackage::UpdatePackageManifestAsync(const std::string& packageVersion,
@@ -705,8 +716,7 @@ std::shared_ptr<PackageManifestOperation> AssetPackage::UpdatePackageManifestAsy
     op->m_Version = packageVersion;
     op->m_AutoSave = autoSaveVersion;
     op->m_Timeout = timeout > 0 ? timeout : 60;
-    PackageSystem::StartOperation(op);
-    return op;
+    return StartOrFail(op);
 }
 
 std::shared_ptr<ResourceDownloader> AssetPackage::CreateResourceDownloader(int downloadingMaxNumber, int failedTryAgain,
@@ -737,8 +747,7 @@ std::shared_ptr<ClearUnusedCacheFilesOperation> AssetPackage::ClearUnusedCacheFi
 {
     auto op = std::make_shared<ClearUnusedCacheFilesOperation>();
     op->m_Package = weak_from_this();
-    PackageSystem::StartOperation(op);
-    return op;
+    return StartOrFail(op);
 }
 
 PackageAssetInfo AssetPackage::InfoOf(const PackageAssetRecord& asset) const
@@ -819,16 +828,21 @@ std::shared_ptr<H> AssetPackage::Load(int kind, const std::string& location, boo
     const std::string key = std::to_string(kind) + ":" + (record ? record->Address : location);
     if (record && providerKind != internal::ProviderKind::Scene) {
         auto it = m_Providers.find(key);
-        if (it != m_Providers.end() && it->second->Status() != OperationStatus::Failed)
-            provider = it->second;
+        if (it != m_Providers.end()) {
+            if (it->second->Status() != OperationStatus::Failed)
+                provider = it->second;
+            else // a failed load is tried afresh; its handles keep the old one
+                m_UnsharedProviders.push_back(std::move(it->second));
+        }
     }
     if (!provider) {
         provider = std::make_shared<internal::Provider>(*this, providerKind, info, record);
         if (!record) {
             PackageOperationAccess::Fail(*provider, info.Error);
+            m_UnsharedProviders.push_back(provider);
         } else {
             if (providerKind == internal::ProviderKind::Scene)
-                m_SceneProviders.push_back(provider);
+                m_UnsharedProviders.push_back(provider);
             else
                 m_Providers[key] = provider;
             PackageSystem::StartOperation(provider, priority);
@@ -871,10 +885,10 @@ std::shared_ptr<SceneHandle> AssetPackage::LoadSceneAsync(const std::string& loc
                                                           int priority)
 {
     auto handle = Load<SceneHandle>(static_cast<int>(internal::ProviderKind::Scene), location, false, priority);
-    if (!m_SceneProviders.empty() && m_SceneProviders.back()->Info.Address == handle->GetAssetInfo().Address &&
-        !m_SceneProviders.back()->IsDone()) {
-        m_SceneProviders.back()->SceneMode = mode;
-        m_SceneProviders.back()->Suspended = suspendLoad;
+    if (!m_UnsharedProviders.empty() && m_UnsharedProviders.back()->Info.Address == handle->GetAssetInfo().Address &&
+        !m_UnsharedProviders.back()->IsDone()) {
+        m_UnsharedProviders.back()->SceneMode = mode;
+        m_UnsharedProviders.back()->Suspended = suspendLoad;
     }
     return handle;
 }
@@ -898,7 +912,7 @@ void AssetPackage::UnloadUnusedAssets()
             ++it;
         }
     }
-    std::erase_if(m_SceneProviders, [](const std::shared_ptr<internal::Provider>& p) {
+    std::erase_if(m_UnsharedProviders, [](const std::shared_ptr<internal::Provider>& p) {
         if (p->RefCount != 0 || !p->IsDone())
             return false;
         p->Drop("The load was unloaded.");
@@ -907,7 +921,7 @@ void AssetPackage::UnloadUnusedAssets()
     std::set<std::string> used;
     for (auto& [key, p] : m_Providers)
         used.insert(p->BundleNames.begin(), p->BundleNames.end());
-    for (auto& p : m_SceneProviders)
+    for (auto& p : m_UnsharedProviders)
         used.insert(p->BundleNames.begin(), p->BundleNames.end());
     for (auto it = m_Bundles.begin(); it != m_Bundles.end();) {
         if (!used.count(it->first)) {
@@ -923,8 +937,8 @@ void AssetPackage::ForceUnloadAllAssets()
 {
     auto providers = std::move(m_Providers);
     m_Providers.clear();
-    auto scenes = std::move(m_SceneProviders);
-    m_SceneProviders.clear();
+    auto scenes = std::move(m_UnsharedProviders);
+    m_UnsharedProviders.clear();
     for (auto& [key, p] : providers)
         p->Drop("The assets were unloaded.");
     for (auto& p : scenes)
@@ -939,7 +953,7 @@ int AssetPackage::GetOutstandingReferenceCount() const noexcept
     int count = 0;
     for (const auto& [key, p] : m_Providers)
         count += p->RefCount;
-    for (const auto& p : m_SceneProviders)
+    for (const auto& p : m_UnsharedProviders)
         count += p->RefCount;
     return count;
 }

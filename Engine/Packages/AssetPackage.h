@@ -302,8 +302,8 @@ private:
     std::set<std::string> m_VerifiedCache;
     std::map<std::string, std::unique_ptr<internal::LoadedBundle>> m_Bundles;
     std::map<std::string, std::shared_ptr<internal::Provider>> m_Providers;
-    /// Scene loads (never shared).
-    std::vector<std::shared_ptr<internal::Provider>> m_SceneProviders;
+    /// Loads that are never shared: scenes, failed loads, loads of locations the package lacks.
+    std::vector<std::shared_ptr<internal::Provider>> m_UnsharedProviders;
 };
 
 } // namespace Corvel

@@ -235,6 +235,14 @@ TEST_F(PackageHandleTests, AnExceptionFromAHookFailsTheLoadWithItsMessage)
     m_Decryption->Throw = false;
     auto retried = m_Package->LoadAssetSync("GameConfig"); // a failed load is not reused
     EXPECT_EQ(retried->Status(), OperationStatus::Succeed) << retried->LastError();
+    // Failed handles hold their reference like any other, until released.
+    auto missing = m_Package->LoadAssetSync("NoSuchAsset");
+    EXPECT_EQ(m_Package->GetOutstandingReferenceCount(), 3);
+    failed->Release();
+    missing->Release();
+    EXPECT_EQ(m_Package->GetOutstandingReferenceCount(), 1);
+    m_Package->UnloadUnusedAssets();
+    EXPECT_TRUE(m_Package->IsBundleLoaded("config"));
 }
 
 TEST_F(PackageHandleTests, SubAssetsAndRawFiles)
