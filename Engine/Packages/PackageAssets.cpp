@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Engine/Core/Exception.h"
+#include "Engine/Resources/Resources.h"
 #include "Engine/Scene/SceneFile.h"
 
 namespace Corvel {
@@ -37,6 +38,13 @@ std::string DataAsset::GetClassName() const
         if (auto it = m_Data.find("class"); it != m_Data.end() && it->is_string())
             return it->get<std::string>();
     return {};
+}
+
+std::shared_ptr<Object> DataAsset::GetObject() const
+{
+    if (!m_Object && !IsDestroyed())
+        m_Object = Resources::CreateObject(m_Data, GetName());
+    return m_Object;
 }
 
 GameObjectAsset::GameObjectAsset(std::string name, std::unique_ptr<GameObject> prototype)

@@ -69,10 +69,23 @@ public:
     [[nodiscard]] const nlohmann::json& GetData() const noexcept { return m_Data; }
     /// The document's "class" ("" when it has none).
     [[nodiscard]] std::string GetClassName() const;
+    /// The document as an object of the registered class it names, made on first use and shared (null
+    /// once destroyed). Throws `FormatException` for a document that names no registered class.
+    [[nodiscard]] std::shared_ptr<Object> GetObject() const;
+    template <class T>
+    [[nodiscard]] std::shared_ptr<T> GetObject() const
+    {
+        return std::dynamic_pointer_cast<T>(GetObject());
+    }
 
 private:
-    void DropContent() override { m_Data = nullptr; }
+    void DropContent() override
+    {
+        m_Data = nullptr;
+        m_Object.reset();
+    }
     nlohmann::json m_Data;
+    mutable std::shared_ptr<Object> m_Object;
 };
 
 /// A scene-object template (outside the scene: no hook runs on it).

@@ -78,7 +78,8 @@ private:
     PackageAssetInfo m_Info;
 };
 
-/// A `Completed` event of handle type H: add (fires at once on a finished handle) and remove.
+/// A `Completed` event of handle type H: add (fires at once on a finished handle, never on a released
+/// one) and remove.
 template <class H>
 class HandleEvent
 {
@@ -207,7 +208,7 @@ private:
 template <class H>
 void HandleEvent<H>::Add(H& owner, const Callback& callback)
 {
-    if (!callback)
+    if (!callback || !owner.IsValid())
         return;
     if (owner.IsDone()) {
         callback(owner);

@@ -25,6 +25,7 @@ const char* kDescription = R"({
   "bundles": [
     { "name": "texts", "buildin": true, "assets": [
         { "file": "Texts/Title.txt", "address": "Title", "tags": ["ui"] },
+        { "file": "Texts/Settings.asset.json", "address": "Settings" },
         { "file": "Texts/Levels.txt", "address": "Levels", "tags": ["ui", "levels"],
           "subAssets": [ { "name": "Level1", "file": "Texts/Level1.txt" }, { "name": "Level2", "file": "Texts/Level2.txt" } ] } ] },
     { "name": "prefabs", "buildin": true, "assets": [
@@ -46,6 +47,7 @@ const TestPackage& TestPackage::Get()
         dir.WriteFile("content/Texts/Title.txt", "Hello");
         dir.WriteFile("content/Texts/Levels.txt", "levels");
         dir.WriteFile("content/Texts/Level1.txt", "one");
+        dir.WriteFile("content/Texts/Settings.asset.json", R"({ "class": "Tests.PackageSettings", "fields": { "Speed": 7 } })");
         dir.WriteFile("content/Texts/Level2.txt", "two");
         dir.WriteFile("content/Prefabs/Hero.template.json",
                       R"({ "name": "Hero", "children": [ { "name": "Weapon" } ] })");

@@ -9,6 +9,18 @@
 using namespace Corvel;
 using CorvelTest::TestPackage;
 
+namespace PackageHandleTestsNs {
+struct PackageSettings : Object
+{
+    int Speed = 0;
+};
+} // namespace PackageHandleTestsNs
+
+CORVEL_TYPE_FIELDS(PackageHandleTestsNs::PackageSettings, "Tests.PackageSettings", Corvel::Object)
+{
+    fields.Add("Speed", &PackageHandleTestsNs::PackageSettings::Speed);
+}
+
 namespace {
 
 class PackageHandleTests : public CorvelTest::PackageFixture
@@ -158,6 +170,7 @@ TEST_F(PackageHandleTests, CompletedFiresOnceAtCompletionOrAtOnceWhenDone)
     late->AddCompleted(AssetHandle::CompletedCallback(&heard, 1, [&](AssetHandle&) { ++heard; }));
     late->Release();
     Application::RunFrames(5);
+    late->AddCompleted(AssetHandle::CompletedCallback(&heard, 2, [&](AssetHandle&) { ++heard; }));
     EXPECT_EQ(heard, 0);
 }
 
@@ -324,8 +337,18 @@ TEST_F(PackageHandleTests, QueriesAndRegisteredAssetFactories)
     });
     EXPECT_EQ(m_Package->LoadAssetSync("GameConfig")->LastError(), "not a clip");
     RegisterAssetFactory("DataAsset", nullptr);
+
+    // A data asset of a registered class is also that object.
+    auto settings = m_Package->LoadAssetSync("Settings")->GetAssetObject<DataAsset>();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings->GetObject<PackageHandleTestsNs::PackageSettings>());
+    EXPECT_EQ(settings->GetObject<PackageHandleTestsNs::PackageSettings>()->Speed, 7);
+    EXPECT_EQ(settings->GetObject(), settings->GetObject());
     m_Package->ForceUnloadAllAssets();
-    EXPECT_TRUE(m_Package->LoadAssetSync("GameConfig")->GetAssetObject<DataAsset>());
+    EXPECT_EQ(settings->GetObject(), nullptr);
+    auto config = m_Package->LoadAssetSync("GameConfig")->GetAssetObject<DataAsset>();
+    ASSERT_TRUE(config);
+    EXPECT_THROW((void)config->GetObject(), FormatException); // names no class
 }
 
 class CountingOperation final : public GameAsyncOperation

@@ -77,7 +77,13 @@ TEST_F(PackageSystemTests, EveryPlayModeInitializesAndLoads)
     EditorSimulateModeParameters editor;
     editor.PublicKey = pkg.PublicKey;
     editor.DecryptionServices = m_Decryption;
-    editor.SimulateManifestFilePath = pkg.ServerDir + "/" + ManifestName("1.0.0");
+    // The helper finds the local build in the streaming-assets folder.
+    const std::string local = m_Storage.StreamingAssets() + "/Packages/TestPackage";
+    std::filesystem::create_directories(local);
+    std::filesystem::copy(pkg.ServerDir, local, std::filesystem::copy_options::recursive);
+    editor.SimulateManifestFilePath = EditorSimulateModeHelper::SimulateBuild(TestPackage::Name);
+    EXPECT_EQ(editor.SimulateManifestFilePath, local + "/" + ManifestName("1.0.0"));
+    EXPECT_EQ(EditorSimulateModeHelper::SimulateBuild("Unknown"), "");
     const HostPlayModeParameters host = HostParams(pkg.BuildinDir, server.Url("/pkg"), server.Url("/pkg"));
     WebPlayModeParameters web;
     web.PublicKey = pkg.PublicKey;
