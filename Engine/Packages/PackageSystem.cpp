@@ -22,6 +22,8 @@ struct State
     bool Initialized = false;
     /// Bumped by every Initialize and Destroy: a driver of an older epoch ends.
     std::uint64_t Epoch = 0;
+    /// The epoch of the running driver (0: none).
+    std::uint64_t DriverEpoch = 0;
     std::int64_t TimeSlice = 30;
     CacheVerifyLevel VerifyLevel = CacheVerifyLevel::Middle;
     std::map<std::string, std::shared_ptr<AssetPackage>> Packages;
@@ -48,6 +50,16 @@ std::int64_t Now()
 
 Task<void> Driver(std::uint64_t epoch)
 {
+    // Also when the task runtime drops the frame (a scheduler reset): the next start makes a new one.
+    struct Running
+    {
+        std::uint64_t Epoch;
+        ~Running()
+        {
+            if (S().DriverEpoch == Epoch)
+                S().DriverEpoch = 0;
+        }
+    } running{epoch};
     while (true) {
         co_await NextFrame();
         if (S().Epoch != epoch)
@@ -56,16 +68,26 @@ Task<void> Driver(std::uint64_t epoch)
     }
 }
 
+/// Starts the per-frame driver unless one of this epoch runs.
+void EnsureDriver()
+{
+    State& s = S();
+    if (!s.Initialized || s.DriverEpoch == s.Epoch)
+        return;
+    s.DriverEpoch = s.Epoch;
+    Driver(s.Epoch).Forget();
+}
+
 } // namespace
 
 void PackageSystem::Initialize()
 {
     State& s = S();
-    if (s.Initialized)
-        return;
-    s.Initialized = true;
-    ++s.Epoch;
-    Driver(s.Epoch).Forget();
+    if (!s.Initialized) {
+        s.Initialized = true;
+        ++s.Epoch;
+    }
+    EnsureDriver();
 }
 
 bool PackageSystem::IsInitialized() noexcept { return S().Initialized; }
@@ -139,6 +161,7 @@ void PackageSystem::StartOperation(std::shared_ptr<AsyncOperationBase> operation
         throw InvalidOperationException("The package system is not initialized.");
     if (!operation)
         throw ArgumentNullException("operation");
+    EnsureDriver();
     auto at = std::find_if(s.Operations.begin(), s.Operations.end(),
                            [&](const Entry& e) { return e.Priority < priority; });
     s.Operations.insert(at, Entry{std::move(operation), priority});

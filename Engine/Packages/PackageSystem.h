@@ -20,7 +20,8 @@ namespace Corvel {
 class PackageSystem
 {
 public:
-    /// Sets the system up (nothing happens when it is up already).
+    /// Sets the system up. When it is up already, only restarts its driver if the task runtime dropped
+    /// it (`Scheduler_Reset`); starting an operation does that too.
     static void Initialize();
     [[nodiscard]] static bool IsInitialized() noexcept;
     /// Ends every operation (Failed "The package system was destroyed."), every load and every package.

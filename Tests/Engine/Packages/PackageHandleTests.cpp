@@ -3,6 +3,7 @@
 #include "Engine/Packages/PackageSystem.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Scene/GameObject.h"
+#include "Engine/Tasks/Scheduler.h"
 #include "Engine/Tasks/Tasks.h"
 #include "Tests/Support/PackageFixture.h"
 
@@ -375,6 +376,13 @@ TEST_F(PackageHandleTests, CustomOperationsRunInStartOrderWithinTheTimeSlice)
     EXPECT_EQ(op->Updates, 3);
     EXPECT_EQ(op->Status(), OperationStatus::Succeed);
     EXPECT_EQ(op->Progress(), 0.0f); // the base never sets it
+
+    // The task runtime dropping every wait (an engine reset) does not stop the scheduler for good.
+    internal::Scheduler_Reset();
+    auto after = std::make_shared<CountingOperation>();
+    PackageSystem::StartOperation(after);
+    Application::RunUntil([&] { return after->IsDone(); }, 20);
+    EXPECT_EQ(after->Updates, 3);
 
     // The clock moves 10 ms per reading; a 25 ms slice updates three operations, then stops.
     std::int64_t now = 0;
