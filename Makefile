@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev libzip-dev \
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libimgui-dev libsdl2-dev libstb-dev \
-  libmpfr-dev libgmp-dev zip unzip python3 g++-aarch64-linux-gnu qemu-user
+  libmpfr-dev libgmp-dev libsndfile1-dev zip unzip python3 g++-aarch64-linux-gnu qemu-user \
+  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-mingw-w64-x86-64-win32 wine64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -161,11 +161,30 @@ void BM_Direct3(benchmark::State& state)
     benchmark::DoNotOptimize(sinks.front().total);
 }
 
+// The listeners' own cost: the same member delegates the bus stores, called directly.
+void BM_Delegates1(benchmark::State& state)
+{
+    std::vector<Sink> sinks(static_cast<std::size_t>(state.range(0)));
+    std::vector<Action<int>> calls;
+    for (Sink& sink : sinks)
+        calls.emplace_back(&sink, &Sink::On1);
+    int value = 3;
+    const long before = g_Allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        for (const auto& call : calls)
+            call(value);
+    }
+    Report(state, before, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(sinks.front().total);
+}
+
 } // namespace
 
 BENCHMARK(BM_Send0)->Arg(1)->Arg(10);
 BENCHMARK(BM_Direct0)->Arg(1)->Arg(10);
 BENCHMARK(BM_Send1)->Arg(1)->Arg(10);
 BENCHMARK(BM_Direct1)->Arg(1)->Arg(10);
+BENCHMARK(BM_Delegates1)->Arg(1)->Arg(10);
 BENCHMARK(BM_Send3)->Arg(1)->Arg(10);
 BENCHMARK(BM_Direct3)->Arg(1)->Arg(10);

@@ -5,6 +5,7 @@
 #include "Engine/Scene/GameObject.h"
 #include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/ObjectPool/ObjectPoolModule.h"
+#include "GameFramework/Localization/LocalizationModule.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
@@ -19,6 +20,7 @@ Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
 Corvel::Ref<GameModule> GameModule::s_Instance;
+Corvel::Ref<QEL::LocalizationModule> GameModule::s_Localization;
 
 namespace {
 
@@ -61,6 +63,7 @@ void GameModule::InitFrameWorkModules()
     s_Procedure = Get<QEL::ProcedureModule>();
     s_Setting = Get<QEL::SettingModule>();
     s_Timer = Get<QEL::TimerModule>();
+    s_Localization = Get<QEL::LocalizationModule>();
 }
 
 void GameModule::OnBegin()
@@ -88,6 +91,7 @@ void GameModule::Internal::Clear()
     s_Procedure = nullptr;
     s_Setting = nullptr;
     s_Timer = nullptr;
+    s_Localization = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

@@ -19,6 +19,7 @@ class ObjectPoolModule;
 class ProcedureModule;
 class SettingModule;
 class TimerModule;
+class LocalizationModule;
 }
 
 class GameModule : public Corvel::Component
@@ -30,6 +31,7 @@ public:
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
     [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
+    [[nodiscard]] static QEL::LocalizationModule* Localization() { return s_Localization.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -63,6 +65,7 @@ private:
     static Corvel::Ref<QEL::TimerModule> s_Timer;
     /// The facade that began last: the one kept across scene loads.
     static Corvel::Ref<GameModule> s_Instance;
+    static Corvel::Ref<QEL::LocalizationModule> s_Localization;
 };
 
 namespace QEL {

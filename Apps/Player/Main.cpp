@@ -1,9 +1,9 @@
 // qel-player: loads the start scene and runs the frame loop.
 //
-//   qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR]
+//   qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]
 //
 // Real time by default; --frames or --fixed-dt run headless with a fixed step (until a quit request,
-// or for N frames). Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
+// or for N frames). --audio plays the engine's mixed sound through the default sound card. Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
 // cannot be loaded, 2 for a bad option.
 
 #include <charconv>
@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include <SDL2/SDL.h>
+
+#include "Engine/Audio/AudioSystem.h"
 #include "Engine/Console/Console.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Storage/File.h"
@@ -25,7 +28,54 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR]\n";
+    "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]\n";
+
+/// Plays the mixer's output on the default sound card; the frames are queued from the main thread.
+class SoundCard
+{
+public:
+    ~SoundCard()
+    {
+        Corvel::AudioSystem::SetOutput(nullptr);
+        if (m_Device != 0)
+            SDL_CloseAudioDevice(m_Device);
+        if (m_Started)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    /// False (with a message) when there is no sound card to open.
+    bool Open()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "qel-player: no audio: %s\n", SDL_GetError());
+            return false;
+        }
+        m_Started = true;
+        SDL_AudioSpec want{};
+        want.freq = Corvel::AudioSystem::SampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = Corvel::AudioSystem::Channels;
+        want.samples = 1024;
+        m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); // SDL converts to the card's format
+        if (m_Device == 0) {
+            std::fprintf(stderr, "qel-player: no audio: %s\n", SDL_GetError());
+            return false;
+        }
+        const SDL_AudioDeviceID device = m_Device;
+        Corvel::AudioSystem::SetOutput([device](std::span<const float> samples) {
+            // Frames running faster than real time would queue without end: keep at most a second.
+            constexpr Uint32 MaxQueued = Corvel::AudioSystem::SampleRate * Corvel::AudioSystem::Channels * sizeof(float);
+            if (SDL_GetQueuedAudioSize(device) < MaxQueued)
+                SDL_QueueAudio(device, samples.data(), static_cast<Uint32>(samples.size_bytes()));
+        });
+        SDL_PauseAudioDevice(m_Device, 0);
+        return true;
+    }
+
+private:
+    bool m_Started = false;
+    SDL_AudioDeviceID m_Device = 0;
+};
 
 int BadOption(const std::string& message)
 {
@@ -42,12 +92,17 @@ int main(int argc, char** argv)
     long long frames = -1;
     float fixedDt = 1.0f / 60.0f;
     bool headless = false;
+    bool audio = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--audio") {
+            audio = true;
+            continue;
         }
         if (arg != "--scene" && arg != "--frames" && arg != "--fixed-dt" && arg != "--data-root")
             return BadOption("unknown option '" + std::string(arg) + "'");
@@ -85,6 +140,9 @@ int main(int argc, char** argv)
     }
 #endif
     Console::SetWriteToStdio(true);
+    SoundCard soundCard;
+    if (audio)
+        (void)soundCard.Open(); // without a sound card the run goes on silently
     // A headless frame is as long as asked, even beyond the clock's usual maximum.
     if (headless && fixedDt > Time::GetMaximumDeltaTime())
         Time::SetMaximumDeltaTime(fixedDt);

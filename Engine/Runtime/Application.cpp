@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Audio/AudioSystem.h"
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -158,6 +160,7 @@ void Application::Internal::RunFrame(float deltaTime)
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
     World::RunPass(Hook::LateFrame);
+    AudioSystem::Advance(Time::GetUnscaledDeltaTime());
     World::RunPass(Hook::DrawOverlay);
     internal::Scheduler_ResumeEndOfFrameWaiters();
     World::ProcessDestroyed();
@@ -308,6 +311,8 @@ void Application::Internal::Reset()
     SceneManager::Internal::Reset();
     Resources::Internal::Reset();
     Time::Internal::Reset();
+    AudioSystem::Internal::Reset();
+    Input::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();

@@ -56,7 +56,8 @@ inline QELFix64 Operand(SplitMix& rng)
     case 0: return QELFix64::FromRaw(static_cast<int64_t>(rng.Next()));
     case 1: return QELFix64::FromRaw(kEdges[(r >> 8) % std::size(kEdges)]);
     case 2: return QELFix64::FromRaw(static_cast<int64_t>(rng.Next() % (1ULL << 40)) - (1LL << 39));
-    case 3: return QELFix64::FromRaw(kEdges[(r >> 8) % std::size(kEdges)] + static_cast<int64_t>((r >> 40) % 5) - 2);
+    case 3: // an edge moved by −2 … 2, wrapping around the range ends
+        return QELFix64::FromRaw(static_cast<int64_t>(static_cast<uint64_t>(kEdges[(r >> 8) % std::size(kEdges)]) + (r >> 40) % 5 - 2));
     default: return QELFix64::FromRaw(static_cast<int64_t>(rng.Next() % (2000ULL << 32)) - (1000LL << 32));
     }
 }

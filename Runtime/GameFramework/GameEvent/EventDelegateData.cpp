@@ -37,11 +37,8 @@ void EventDelegateData::RmvHandler(const AnyDelegate& handler)
     RemoveFirst(handler);
 }
 
-void EventDelegateData::CheckModify()
+void EventDelegateData::ApplyDeferred()
 {
-    m_isExcute = false;
-    if (!m_dirty)
-        return;
     m_dirty = false;
     m_listExist.insert(m_listExist.end(), m_addList.begin(), m_addList.end());
     m_addList.clear();

@@ -1,6 +1,8 @@
 #pragma once
 /// The listener list of one event id, with the changes deferred while the id is being dispatched.
 
+#include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -28,25 +30,30 @@ public:
     template <class... T>
     void Callback(const T&... args)
     {
-        const std::type_info& signature = AnyDelegate::SignatureOf<T...>();
+        const std::uint32_t signature = AnyDelegate::SignatureIdOf<T...>();
         const std::tuple<const std::remove_cvref_t<T>&...> pack(args...);
         m_isExcute = true;
         const RunningScope running(*this);
-        for (std::size_t index = 0; index < m_listExist.size(); ++index) {
+        // index < m_listExist.size(), compared in bytes: no division by the element size.
+        for (std::size_t index = 0; index * sizeof(AnyDelegate) < ListBytes(); ++index) {
             const AnyDelegate& entry = m_listExist[index];
-            if (!entry.Is(signature))
+            if (entry.m_Signature != signature)
                 continue;
             // Held by address, not by the list slot: a nested send may reallocate the list, and a
             // listener erased meanwhile is retired (kept alive) until the outermost loop ends.
-            const AnyDelegate::Impl* listener = entry.m_Impl.get();
-            listener->Invoke(*listener, &pack);
+            AnyDelegate::Call<std::remove_cvref_t<T>...>(*entry.m_Impl, entry.m_Form, &pack, args...);
         }
         CheckModify();
     }
 
     /// Ends a dispatch: applies the deferred additions (in order, without a duplicate test), then the
     /// deferred removals (first occurrence each, in order).
-    void CheckModify();
+    void CheckModify()
+    {
+        m_isExcute = false;
+        if (m_dirty)
+            ApplyDeferred();
+    }
 
     [[nodiscard]] int EventType() const noexcept { return m_eventType; }
     [[nodiscard]] const std::vector<AnyDelegate>& Listeners() const noexcept { return m_listExist; }
@@ -67,7 +74,13 @@ private:
         EventDelegateData& Data;
     };
 
+    [[nodiscard]] std::size_t ListBytes() const noexcept
+    {
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(m_listExist.data() + m_listExist.size()) -
+                                        reinterpret_cast<const unsigned char*>(m_listExist.data()));
+    }
     void RemoveFirst(const AnyDelegate& handler);
+    void ApplyDeferred();
 
     int m_eventType = 0;
     std::vector<AnyDelegate> m_listExist;

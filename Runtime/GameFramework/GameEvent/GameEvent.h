@@ -70,12 +70,13 @@ public:
     template <class... T>
     static void Send(int eventType, const T&... args)
     {
-        Dispatcher().Send(eventType, args...);
+        // The table is process-wide: the same as sending through the manager's dispatcher.
+        EventDispatcher::Dispatch(eventType, args...);
     }
     template <class... T>
     static void Send(std::string_view eventType, const T&... args)
     {
-        Dispatcher().Send(StringId::StringToHash(eventType), args...);
+        EventDispatcher::Dispatch(StringId::StringToHash(eventType), args...);
     }
 
     /// The interface wrapper registered for `T` in the bus's own manager: always `T{}`, since that

@@ -1,8 +1,8 @@
 #pragma once
 /// The process-wide, class-keyed pool of small reusable objects. For every class it keeps a FIFO
 /// queue of idle objects and the counters shown by the debugger. Every operation may come from any
-/// thread: one lock guards the class map, one lock per class guards its queue and counters (the map's
-/// lock is always taken first).
+/// thread: one lock guards the class map, one short spin lock per class guards its queue and counters
+/// (the map's lock is always taken first). `Acquire` and `Release` hold only the class's lock, once.
 ///
 /// Ownership: an idle object belongs to the pool; `Acquire` hands the object to the caller, who owns it
 /// until it gives it back with `Release` (or deletes it). Removed idle objects are deleted.
@@ -69,13 +69,22 @@ private:
     struct CollectionMap;
     using Factory = std::unique_ptr<IMemory> (*)(const Corvel::Type* type);
 
+    // Where a generic form remembers its class's collection; refreshed once `ClearAll` hid it.
+    struct CollectionCache
+    {
+        std::atomic<MemoryCollection*> Collection{nullptr};
+        const Corvel::Type* (*Type)() = nullptr;
+    };
+
     // The collection of a class, made visible again when `ClearAll` hid it. Collections are never
     // deleted, so a pointer to one stays valid for the life of the process.
     static MemoryCollection* GetMemoryCollection(const Corvel::Type* memoryType);
+    static MemoryCollection& CollectionOf(CollectionCache& cache);
+    static MemoryCollection& CachedCollection(CollectionCache& cache);
     static CollectionMap& Collections();
-    // True while the collection is one of the current ones (not hidden by a `ClearAll` since).
-    static bool IsCurrent(const MemoryCollection& collection) noexcept;
-    // Counts an acquisition; returns the front idle object, or null after counting one more creation.
+    // Counts an acquisition from the cached collection (stored in `collection`); returns the front idle
+    // object, or null after counting one more creation.
+    static IMemory* AcquireIdle(CollectionCache& cache, MemoryCollection*& collection);
     static IMemory* AcquireIdle(MemoryCollection& collection) noexcept;
     // Takes back the counts of an acquisition whose new object could not be created.
     static void CancelAcquire(MemoryCollection& collection) noexcept;
@@ -101,36 +110,29 @@ private:
     template <MemoryType T>
     static const Corvel::Type* TypeOfMemory()
     {
-        static const Corvel::Type* const type = Corvel::TypeOf<T>();
-        return type;
+        return Corvel::TypeOf<T>();
     }
 
-    // The generic forms remember their collection and skip the map while it stays current.
     template <MemoryType T>
-    static MemoryCollection& CollectionOf()
+    static CollectionCache& CacheOf() noexcept
     {
-        static std::atomic<MemoryCollection*> cached{nullptr};
-        MemoryCollection* collection = cached.load(std::memory_order_acquire);
-        if (collection == nullptr || !IsCurrent(*collection)) {
-            collection = GetMemoryCollection(TypeOfMemory<T>());
-            cached.store(collection, std::memory_order_release);
-        }
-        return *collection;
+        static constinit CollectionCache cache{nullptr, &TypeOfMemory<T>};
+        return cache;
     }
 };
 
 template <MemoryType T>
 T* MemoryPool::Acquire()
 {
-    MemoryCollection& collection = CollectionOf<T>();
-    if (IMemory* idle = AcquireIdle(collection))
+    MemoryCollection* collection = nullptr;
+    if (IMemory* idle = AcquireIdle(CacheOf<T>(), collection))
         return Downcast<T>(idle);
     try {
         T* memory = new T();
-        static_cast<IMemory*>(memory)->m_MemoryCollection = &collection;
+        static_cast<IMemory*>(memory)->m_MemoryCollection = collection;
         return memory;
     } catch (...) {
-        CancelAcquire(collection);
+        CancelAcquire(*collection);
         throw;
     }
 }
@@ -138,19 +140,19 @@ T* MemoryPool::Acquire()
 template <MemoryType T>
 void MemoryPool::Add(int count)
 {
-    AddInternal(CollectionOf<T>(), TypeOfMemory<T>(), count, &Create<T>);
+    AddInternal(CollectionOf(CacheOf<T>()), TypeOfMemory<T>(), count, &Create<T>);
 }
 
 template <MemoryType T>
 void MemoryPool::Remove(int count)
 {
-    RemoveInternal(CollectionOf<T>(), count);
+    RemoveInternal(CollectionOf(CacheOf<T>()), count);
 }
 
 template <MemoryType T>
 void MemoryPool::RemoveAll()
 {
-    RemoveAllInternal(CollectionOf<T>());
+    RemoveAllInternal(CollectionOf(CacheOf<T>()));
 }
 
 } // namespace QEL

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Storage/MemoryStream.h"
 #include "Engine/Storage/Stream.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
 
@@ -18,6 +19,41 @@ constexpr std::uint32_t DefaultSeed = 0xFFFFFFFFu;
 {
     return offset >= 0 && length >= 0 &&
            static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length) <= size;
+}
+
+// Hands `consume` the stream's bytes from its position to its end, leaving the position at the end
+// as reading does. A readable memory stream is hashed where it holds its bytes; other streams are read
+// in large chunks.
+template <class Consume>
+void ForEachChunk(::Corvel::Stream& stream, Consume&& consume)
+{
+    if (auto* memory = dynamic_cast<::Corvel::MemoryStream*>(&stream); memory && memory->CanRead()) {
+        const std::span<const std::uint8_t> bytes = memory->GetBuffer();
+        const std::int64_t position = memory->Position();
+        if (position >= 0 && static_cast<std::uint64_t>(position) < bytes.size()) {
+            const auto start = static_cast<std::size_t>(position);
+            consume(bytes.data() + start, bytes.size() - start);
+            memory->SetPosition(static_cast<std::int64_t>(bytes.size()));
+        }
+        return;
+    }
+    // Large reads: a file stream goes to the file on every read.
+    constexpr std::size_t ReadLength = 64 * 1024;
+    std::uint8_t buffer[ReadLength];
+    std::size_t used = 0;
+    try {
+        for (;;) {
+            const std::size_t n = stream.Read(std::span<std::uint8_t>(buffer, ReadLength));
+            if (n == 0)
+                break;
+            used = std::max(used, n);
+            consume(buffer, n);
+        }
+    } catch (...) {
+        std::memset(buffer, 0, used);
+        throw;
+    }
+    std::memset(buffer, 0, used);
 }
 
 } // namespace
@@ -46,21 +82,8 @@ std::int32_t Verifier::GetCrc32(::Corvel::Stream* stream)
 {
     if (!stream)
         throw GameFrameworkException("Stream is invalid.");
-    // The running value and the buffer belong to this call: a stream error leaves nothing behind.
-    std::uint8_t buffer[CachedBytesLength];
     std::uint32_t value = DefaultSeed;
-    try {
-        for (;;) {
-            const std::size_t n = stream->Read(buffer);
-            if (n == 0)
-                break;
-            value = Update(value, buffer, n);
-        }
-    } catch (...) {
-        std::memset(buffer, 0, sizeof buffer);
-        throw;
-    }
-    std::memset(buffer, 0, sizeof buffer);
+    ForEachChunk(*stream, [&value](const std::uint8_t* data, std::size_t n) { value = Update(value, data, n); });
     return static_cast<std::int32_t>(~value);
 }
 
@@ -75,29 +98,35 @@ std::int32_t Verifier::GetCrc32(::Corvel::Stream* stream, std::span<const std::u
     const std::int64_t total = stream->Length();
     std::int64_t remaining = (length < 0 || total < length) ? total : length;
     std::size_t codeIndex = 0;
-    std::uint8_t buffer[CachedBytesLength];
     std::uint32_t value = DefaultSeed;
+    // The combined bytes are copies; the stream's own bytes stay as they are.
+    std::uint8_t combined[CachedBytesLength];
+    const auto combine = [&](const std::uint8_t* data, std::size_t n) {
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            combined[i] = static_cast<std::uint8_t>(data[i] ^ code[codeIndex]);
+            if (++codeIndex == code.size())
+                codeIndex = 0;
+        }
+        value = Update(value, combined, n);
+    };
     try {
-        for (;;) {
-            const std::size_t n = stream->Read(buffer);
-            if (n == 0)
-                break;
+        ForEachChunk(*stream, [&](const std::uint8_t* data, std::size_t n) {
+            std::size_t done = 0;
             if (remaining > 0) {
-                const std::size_t combine =
+                const auto count =
                     static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n)));
-                for (std::size_t i = 0; i < combine; ++i) {
-                    buffer[i] ^= code[codeIndex];
-                    codeIndex = (codeIndex + 1) % code.size();
-                }
+                for (; done < count; done += std::min<std::size_t>(count - done, sizeof combined))
+                    combine(data + done, std::min<std::size_t>(count - done, sizeof combined));
             }
             remaining -= static_cast<std::int64_t>(n);
-            value = Update(value, buffer, n);
-        }
+            value = Update(value, data + done, n - done);
+        });
     } catch (...) {
-        std::memset(buffer, 0, sizeof buffer);
+        std::memset(combined, 0, sizeof combined);
         throw;
     }
-    std::memset(buffer, 0, sizeof buffer);
+    std::memset(combined, 0, sizeof combined);
     return static_cast<std::int32_t>(~value);
 }
 

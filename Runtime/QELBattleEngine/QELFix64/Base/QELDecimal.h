@@ -4,6 +4,7 @@
 /// it has no arithmetic of its own.
 
 #include "Engine/Core/Exception.h"
+#include "QELBattleEngine/QELFix64/Base/QELUInt128.h"
 
 #include <cstdint>
 #include <string>
@@ -18,11 +19,11 @@ class QELDecimal
 {
 public:
     static constexpr int MaxScale = 28;
-    static constexpr unsigned __int128 MaxCoefficient = (static_cast<unsigned __int128>(1) << 96) - 1;
+    static constexpr QELWideUInt MaxCoefficient = (QELWideUInt(1) << 96) - 1;
 
     constexpr QELDecimal() = default;
     /// coefficient must be below 2^96 and scale in 0–28.
-    constexpr QELDecimal(unsigned __int128 coefficient, int scale, bool negative)
+    constexpr QELDecimal(QELWideUInt coefficient, int scale, bool negative)
         : m_Coefficient(coefficient), m_Scale(scale), m_Negative(negative && coefficient != 0) {}
 
     /// Parses "[-]digits[.digits]"; fails with a format error on anything else or when the digits do
@@ -36,7 +37,7 @@ public:
             negative = true;
             ++i;
         }
-        unsigned __int128 c = 0;
+        QELWideUInt c = 0;
         int scale = 0;
         bool point = false;
         bool digits = false;
@@ -64,17 +65,17 @@ public:
 
     /// The exact value numerator / 10^scale (scale may exceed 28) as a decimal: digits are dropped
     /// until the coefficient fits 96 bits and the scale is at most 28, rounding once, half to even.
-    static constexpr QELDecimal FromScaled(unsigned __int128 numerator, int scale, bool negative)
+    static constexpr QELDecimal FromScaled(QELWideUInt numerator, int scale, bool negative)
     {
         int drop = scale > MaxScale ? scale - MaxScale : 0;
         for (;;)
         {
-            unsigned __int128 p = 1;
+            QELWideUInt p = 1;
             for (int k = 0; k < drop; ++k)
                 p *= 10;
-            unsigned __int128 q = numerator / p;
-            const unsigned __int128 r = numerator % p;
-            const unsigned __int128 half = p / 2;
+            QELWideUInt q = numerator / p;
+            const QELWideUInt r = numerator % p;
+            const QELWideUInt half = p / 2;
             if (drop > 0 && (r > half || (r == half && (q & 1) != 0)))
                 ++q;
             if (q <= MaxCoefficient)
@@ -83,7 +84,7 @@ public:
         }
     }
 
-    [[nodiscard]] constexpr unsigned __int128 Coefficient() const noexcept { return m_Coefficient; }
+    [[nodiscard]] constexpr QELWideUInt Coefficient() const noexcept { return m_Coefficient; }
     [[nodiscard]] constexpr int Scale() const noexcept { return m_Scale; }
     [[nodiscard]] constexpr bool IsNegative() const noexcept { return m_Negative; }
 
@@ -92,7 +93,7 @@ public:
     {
         if (a.m_Negative != b.m_Negative)
             return false;
-        unsigned __int128 ca = a.m_Coefficient, cb = b.m_Coefficient;
+        QELWideUInt ca = a.m_Coefficient, cb = b.m_Coefficient;
         int sa = a.m_Scale, sb = b.m_Scale;
         while (sa < sb)
         {
@@ -111,7 +112,7 @@ public:
     [[nodiscard]] std::string ToString() const;
 
 private:
-    unsigned __int128 m_Coefficient = 0;
+    QELWideUInt m_Coefficient = 0;
     int m_Scale = 0;
     bool m_Negative = false;
 };

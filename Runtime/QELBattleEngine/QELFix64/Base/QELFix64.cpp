@@ -9,7 +9,7 @@ namespace QEL {
 
 namespace {
 
-std::string U128ToString(unsigned __int128 v)
+std::string U128ToString(QELWideUInt v)
 {
     char buf[48];
     int n = 0;
@@ -62,16 +62,16 @@ QELDecimal QELFix64::DecimalFromRaw(int64_t raw) noexcept
 {
     const bool negative = raw < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    const unsigned __int128 integer = magnitude >> 32;
-    const unsigned __int128 fraction = magnitude & 0xFFFFFFFFULL;
+    const QELWideUInt integer = magnitude >> 32;
+    const QELWideUInt fraction = magnitude & 0xFFFFFFFFULL;
     // Largest scale ≤ 28 whose coefficient round(magnitude·10^s / 2^32) fits 96 bits.
     for (int scale = QELDecimal::MaxScale; scale >= 0; --scale)
     {
-        unsigned __int128 p = 1;
+        QELWideUInt p = 1;
         for (int k = 0; k < scale; ++k)
             p *= 10;
-        const unsigned __int128 scaledFraction = fraction * p; // < 2^32·10^28 < 2^126
-        unsigned __int128 q = integer * p + (scaledFraction >> 32);
+        const QELWideUInt scaledFraction = fraction * p; // < 2^32·10^28 < 2^126
+        QELWideUInt q = integer * p + (scaledFraction >> 32);
         const uint64_t rem = static_cast<uint64_t>(scaledFraction & 0xFFFFFFFFULL);
         if (rem > 0x80000000ULL || (rem == 0x80000000ULL && (q & 1) != 0))
             ++q;

@@ -10,6 +10,7 @@
 
 #include "QELBattleEngine/QELFix64/Base/QELDecimal.h"
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -163,7 +164,7 @@ public:
     /// Leading zero bits of x; 64 for zero.
     [[nodiscard]] static constexpr int32_t CountLeadingZeroes(uint64_t x) noexcept
     {
-        return x == 0 ? 64 : __builtin_clzll(x);
+        return std::countl_zero(x);
     }
 
     // ---- comparison ----
@@ -226,7 +227,11 @@ public:
     /// floor(x·y / 2^32) reduced to 64 bits.
     [[nodiscard]] static constexpr int64_t MulRaw(int64_t x, int64_t y) noexcept
     {
+#if QEL_FIX64_INT128
         return static_cast<int64_t>((static_cast<__int128>(x) * y) >> 32);
+#else
+        return Fix64Portable::MulShift32(x, y);
+#endif
     }
     /// Q = floor(|x|·2^33 / |y|); Q ≥ 2^64 saturates, else ±((Q + 1) >> 1).
     [[nodiscard]] static constexpr int64_t DivRaw(int64_t x, int64_t y) noexcept;
@@ -258,13 +263,15 @@ constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
     if (y == 0)
         return 0;
     const bool negative = (x ^ y) < 0;
-    const uint64_t ax = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
-    const uint64_t ay = y < 0 ? 0 - static_cast<uint64_t>(y) : static_cast<uint64_t>(y);
+    // Magnitudes and the final sign with masks: random signs would otherwise mispredict.
+    const uint64_t sx = 0 - (static_cast<uint64_t>(x) >> 63), sy = 0 - (static_cast<uint64_t>(y) >> 63);
+    const uint64_t ax = (static_cast<uint64_t>(x) ^ sx) - sx;
+    const uint64_t ay = (static_cast<uint64_t>(y) ^ sy) - sy;
     // The high word of ax·2^33 is ax >> 31; at or above the divisor the quotient needs 65 bits.
     if ((ax >> 31) >= ay)
         return negative ? MIN + 2 : MAX - 1;
     uint64_t q;
-#if defined(__x86_64__)
+#if QEL_FIX64_INT128 && defined(__x86_64__)
     if (!std::is_constant_evaluated())
     {
         uint64_t rem;
@@ -274,12 +281,16 @@ constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
     else
 #endif
     {
+#if QEL_FIX64_INT128
         q = static_cast<uint64_t>((static_cast<unsigned __int128>(ax) << 33) / ay);
+#else
+        q = Fix64Portable::Divide(ax >> 31, ax << 33, ay);
+#endif
     }
     // (Q + 1) >> 1 without the carry out of Q + 1. Q ≤ 2^64 − 2 for 64-bit operands, so the
     // magnitude is at most 2^63 − 1 (raw long maximum is a possible, non-saturated result).
-    const int64_t m = static_cast<int64_t>((q >> 1) + (q & 1));
-    return negative ? -m : m;
+    const uint64_t m = (q >> 1) + (q & 1), sign = sx ^ sy;
+    return static_cast<int64_t>((m ^ sign) - sign);
 }
 
 constexpr int64_t QELFix64::RawFromFloat(float value) noexcept
@@ -314,16 +325,16 @@ constexpr int64_t QELFix64::RawFromDecimal(const QELDecimal& value)
 {
     // The decimal product value × 2^32 (rounded by the decimal's rules when it needs more than 96
     // bits), then truncated toward zero.
-    const unsigned __int128 product = value.Coefficient() << 32; // < 2^128
-    unsigned __int128 pow10 = 1;
+    const QELWideUInt product = value.Coefficient() << 32; // < 2^128
+    QELWideUInt pow10 = 1;
     int scale = value.Scale();
     QELDecimal rounded = QELDecimal::FromScaled(product, scale, value.IsNegative());
     if (rounded.Scale() < 0)
         throw OverflowException("Value was either too large or too small for a Decimal.");
     for (int k = 0; k < rounded.Scale(); ++k)
         pow10 *= 10;
-    const unsigned __int128 integer = rounded.Coefficient() / pow10;
-    const unsigned __int128 limit = static_cast<unsigned __int128>(MAX) + (value.IsNegative() ? 1 : 0);
+    const QELWideUInt integer = rounded.Coefficient() / pow10;
+    const QELWideUInt limit = static_cast<QELWideUInt>(MAX) + (value.IsNegative() ? 1 : 0);
     if (integer > limit)
         throw OverflowException("Value was either too large or too small for an Int64.");
     const uint64_t bits = static_cast<uint64_t>(integer);

@@ -12,6 +12,33 @@ constexpr int64_t kPiPlusHalfPi = 20239556556LL;
 
 inline QELFix64 Raw(int64_t v) { return QELFix64::FromRaw(v); }
 
+// Constants of the table sine (QELFix64::Sin).
+// M = ceil(2^97 / DOUBLE_PI): with e = M·DOUBLE_PI − 2^97 below 2^34, |x|·e < 2^97 for every 64-bit
+// x, so floor(x·M / 2^97) is floor(x / DOUBLE_PI), or one less for a negative exact multiple.
+constexpr int64_t kTurnMagic = static_cast<int64_t>(((QELWideUInt(1) << 97) + (QELFix64::DOUBLE_PI - 1)) / QELFix64::DOUBLE_PI);
+static_assert((QELWideUInt(static_cast<uint64_t>(kTurnMagic)) * QELFix64::DOUBLE_PI - (QELWideUInt(1) << 97)) < (QELWideUInt(1) << 34));
+// ceil(2^68 / HALF_PI): exact quotients for every c2 ≤ DOUBLE_PI (its error e keeps DOUBLE_PI·e < 2^68).
+constexpr uint64_t kQuadrantMagic = static_cast<uint64_t>(((QELWideUInt(1) << 68) + (QELFix64::HALF_PI - 1)) / QELFix64::HALF_PI);
+static_assert((QELWideUInt(kQuadrantMagic) * QELFix64::HALF_PI - (QELWideUInt(1) << 68)) * QELFix64::DOUBLE_PI < (QELWideUInt(1) << 68));
+constexpr uint64_t kIntervalHigh = static_cast<uint64_t>(QELFix64::LutInterval.RawValue()) >> 32;
+constexpr uint64_t kIntervalLow = static_cast<uint64_t>(QELFix64::LutInterval.RawValue()) & 0xFFFFFFFFULL;
+static_assert(kIntervalLow <= UINT64_MAX / QELFix64::HALF_PI);
+
+// Per HALF_PI step of the angle in [0, DOUBLE_PI]: where it starts, the mirrored table index
+// (kLast − i as (i XOR mirror) + mirrorOffset) and the sign (v XOR negate − negate).
+struct Quadrant
+{
+    uint64_t start, mirror, mirrorOffset, negate;
+};
+constexpr uint64_t kAll = ~0ULL;
+alignas(64) constexpr Quadrant kQuadrants[5] = {
+    {0, 0, 0, 0},
+    {QELFix64::HALF_PI, kAll, kLast + 1, 0},
+    {2 * QELFix64::HALF_PI, 0, 0, kAll},
+    {3 * QELFix64::HALF_PI, kAll, kLast + 1, kAll},
+    {4 * QELFix64::HALF_PI, 0, 0, kAll},
+};
+
 // Reduction into the first quadrant (ClampSinValue), inlined into the table functions.
 inline QELFix64::ClampedAngle Reduce(int64_t angle) noexcept
 {
@@ -42,14 +69,24 @@ QELFix64 QELFix64::Sqrt(QELFix64 x)
 {
     if (x._value < 0)
         throw Corvel::ArgumentOutOfRangeException("x", "传递给Sqrt负数值");
-    const unsigned __int128 n = static_cast<unsigned __int128>(static_cast<uint64_t>(x._value)) << 32;
-    uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(n))); // < 2^48
-    while (static_cast<unsigned __int128>(s) * s > n)
+    const uint64_t raw = static_cast<uint64_t>(x._value);
+    const QELWideUInt n = static_cast<QELWideUInt>(raw) << 32;
+    // raw converted and then scaled by 2^32: the same double as n converted, without the wide value.
+    uint64_t s = static_cast<uint64_t>(__builtin_sqrt(static_cast<double>(raw) * 4294967296.0)); // < 2^48
+    // One product; the neighbouring squares follow from (s ± 1)² = s² ± 2s + 1.
+    QELWideUInt square = WideMultiply(s, s);
+    while (square > n)
+    {
+        square -= 2 * s - 1;
         --s;
-    while (static_cast<unsigned __int128>(s + 1) * (s + 1) <= n)
+    }
+    for (QELWideUInt next = square + (2 * s + 1); next <= n; next = square + (2 * s + 1))
+    {
+        square = next;
         ++s;
+    }
     // Nearest: round up when n − s² > s, i.e. n ≥ (s + ½)² + ¼.
-    if (n - static_cast<unsigned __int128>(s) * s > s)
+    if (n - square > s)
         ++s;
     return Raw(static_cast<int64_t>(s));
 }
@@ -85,22 +122,33 @@ int64_t QELFix64::ClampSinValue(int64_t angle, bool& flipHorizontal, bool& flipV
 
 QELFix64 QELFix64::Sin(QELFix64 x) noexcept
 {
-    // The reduction, Round and the mirrored table read written with selects instead of branches:
-    // random angles would otherwise mispredict every flag.
-    constexpr int64_t pi = PI, halfPi = HALF_PI, doublePi = DOUBLE_PI;
-    int64_t c = x._value % doublePi;
-    c += x._value < 0 ? doublePi : 0;
-    const bool flipVertical = c >= pi;
-    c -= flipVertical ? pi : 0;
-    c -= c >= pi ? pi : 0;
-    const bool flipHorizontal = c >= halfPi;
-    c -= flipHorizontal ? halfPi : 0;
-    const int64_t position = MulRaw(c, LutInterval._value);
-    const uint64_t fraction = static_cast<uint64_t>(position) & 0xFFFFFFFFULL;
-    int64_t i = position >> 32;
-    i += (fraction > 0x80000000ULL) | ((fraction == 0x80000000ULL) & ((i & 1) != 0)); // half to even
-    const int64_t v = SinLut[flipHorizontal ? kLast - i : i];
-    return Raw(flipVertical ? -v : v); // table entries are never long minimum
+    // ClampSinValue, the product with LutInterval, Round and the mirrored table read, without
+    // branches (random angles would mispredict every flag) and without 128-bit products:
+    // - c2, the angle modulo DOUBLE_PI in [0, DOUBLE_PI], is x − t·DOUBLE_PI with t = floor(x·M / 2^97):
+    //   t is floor(x / DOUBLE_PI), except for negative exact multiples, where it is one less, which
+    //   gives c2 = DOUBLE_PI as the truncated remainder plus DOUBLE_PI does.
+    // - q = floor(c2 / HALF_PI) is 0 … 4, as PI = 2·HALF_PI and DOUBLE_PI = 4·HALF_PI + 1: the
+    //   quadrant table gives the mirror (q odd) and the sign (q ≥ 2). q = 4 holds only the two angles
+    //   c2 − 2·PI ∈ {0, 1}, which read entry 0 as the two subtractions by PI do.
+    // - c × LutInterval for c in [0, HALF_PI) is c·kIntervalHigh + (c·kIntervalLow >> 32).
+    // - Round: no c in [0, HALF_PI) puts the position exactly halfway between two entries, so
+    //   rounding half up gives the same index as rounding half to even.
+    const uint64_t raw = static_cast<uint64_t>(x._value);
+    const int64_t t = MultiplyHighSigned(x._value, kTurnMagic) >> 33;
+    const uint64_t c2 = raw - static_cast<uint64_t>(t) * static_cast<uint64_t>(DOUBLE_PI);
+#if QEL_FIX64_INT128
+    const Quadrant& quadrant = kQuadrants[MultiplyHigh(c2, kQuadrantMagic) >> 4];
+#else
+    // Without a one-instruction high product, the same quotient from four comparisons.
+    const uint64_t halfPi = HALF_PI;
+    const Quadrant& quadrant = kQuadrants[static_cast<uint64_t>(c2 >= halfPi) + static_cast<uint64_t>(c2 >= 2 * halfPi) +
+                                          static_cast<uint64_t>(c2 >= 3 * halfPi) + static_cast<uint64_t>(c2 >= 4 * halfPi)];
+#endif
+    const uint64_t c = c2 - quadrant.start;
+    const uint64_t position = c * kIntervalHigh + ((c * kIntervalLow) >> 32);
+    const uint64_t i = (position + 0x80000000ULL) >> 32; // 0 … 205886
+    const uint64_t v = static_cast<uint64_t>(SinLut[(i ^ quadrant.mirror) + quadrant.mirrorOffset]);
+    return Raw(static_cast<int64_t>((v ^ quadrant.negate) - quadrant.negate));
 }
 
 QELFix64 QELFix64::Cos(QELFix64 x) noexcept
@@ -209,8 +257,9 @@ QELFix64 QELFix64::Atan2(QELFix64 y, QELFix64 x) noexcept
     const QELFix64 z = y / x;
     // Once z × z + k leaves the 64-bit range (|z| ≳ 46340.95) the formula wraps into huge angles;
     // the direction is then within 2e−5 rad of the ±y axis, so take the limit of the |z| ≥ 1 branch.
-    const __int128 zz = (static_cast<__int128>(z._value) * z._value) >> 32;
-    if (zz + k > MAX)
+    const uint64_t zMagnitude = z._value < 0 ? 0 - static_cast<uint64_t>(z._value) : static_cast<uint64_t>(z._value);
+    const QELWideUInt zz = WideMultiply(zMagnitude, zMagnitude) >> 32;
+    if (zz + k > static_cast<QELWideUInt>(MAX))
         return y._value < 0 ? HalfPi - Pi : HalfPi;
     const QELFix64 t = (Raw(k) * z) * z;
     if ((t + One) == MaxValue)

@@ -19,9 +19,9 @@ QELFix64 SquaredLength(const QELQuaternion& q) noexcept
 }
 
 // Nearest integer square root of a 128-bit value below 2^127.
-unsigned __int128 WideRoot(unsigned __int128 n)
+QELWideUInt WideRoot(QELWideUInt n)
 {
-    unsigned __int128 r = static_cast<unsigned __int128>(__builtin_sqrt(static_cast<double>(n)));
+    QELWideUInt r = static_cast<QELWideUInt>(__builtin_sqrt(static_cast<double>(n)));
     while (r * r > n)
         --r;
     while ((r + 1) * (r + 1) <= n)
@@ -35,13 +35,13 @@ QELFix64 SqrtOfProduct(QELFix64 a, QELFix64 b)
 {
     if (a.RawValue() < 0 || b.RawValue() < 0)
         throw Corvel::ArgumentOutOfRangeException("x", "传递给Sqrt负数值");
-    const unsigned __int128 product =
-        (static_cast<unsigned __int128>(static_cast<uint64_t>(a.RawValue())) * static_cast<uint64_t>(b.RawValue())) >> 32;
-    if (product <= static_cast<unsigned __int128>(QELFix64::MAX))
+    const QELWideUInt product =
+        WideMultiply(static_cast<uint64_t>(a.RawValue()), static_cast<uint64_t>(b.RawValue())) >> 32;
+    if (product <= static_cast<QELWideUInt>(QELFix64::MAX))
         return QELFix64::Sqrt(QELFix64::FromRaw(static_cast<int64_t>(product)));
-    const unsigned __int128 root = WideRoot(product << 32); // product < 2^95
-    return root >= static_cast<unsigned __int128>(QELFix64::MAX) ? QELFix64::MaxValue
-                                                                 : QELFix64::FromRaw(static_cast<int64_t>(root));
+    const QELWideUInt root = WideRoot(product << 32); // product < 2^95
+    return root >= static_cast<QELWideUInt>(QELFix64::MAX) ? QELFix64::MaxValue
+                                                           : QELFix64::FromRaw(static_cast<int64_t>(root));
 }
 
 // Normalize(), except that a squared length beyond the 64-bit range is formed in 128 bits instead
@@ -49,22 +49,26 @@ QELFix64 SqrtOfProduct(QELFix64 a, QELFix64 b)
 void NormalizeWide(QELQuaternion& q)
 {
     const QELFix64* c[] = {&q.x, &q.y, &q.z, &q.w};
-    __int128 s = 0;
+    QELWideUInt s = 0; // the squares are non-negative: sum them from the magnitudes
     for (const QELFix64* v : c)
-        s += (static_cast<__int128>(v->RawValue()) * v->RawValue()) >> 32;
-    if (s <= QELFix64::MAX)
+    {
+        const int64_t raw = v->RawValue();
+        const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+        s += WideMultiply(magnitude, magnitude) >> 32;
+    }
+    if (s <= static_cast<QELWideUInt>(QELFix64::MAX))
     {
         q.Normalize();
         return;
     }
     // Each component divided by the length, rounded half away from zero.
-    const unsigned __int128 length = WideRoot(static_cast<unsigned __int128>(s) << 32); // s < 2^96
+    const QELWideUInt length = WideRoot(s << 32); // s < 2^96
     QELFix64* out[] = {&q.x, &q.y, &q.z, &q.w};
     for (QELFix64* v : out)
     {
         const int64_t raw = v->RawValue();
         const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-        const unsigned __int128 unit = ((static_cast<unsigned __int128>(magnitude) << 32) + length / 2) / length; // ≤ 2^32
+        const QELWideUInt unit = ((static_cast<QELWideUInt>(magnitude) << 32) + length / 2) / length; // ≤ 2^32
         const int64_t r = static_cast<int64_t>(unit);
         *v = QELFix64::FromRaw(raw < 0 ? -r : r);
     }

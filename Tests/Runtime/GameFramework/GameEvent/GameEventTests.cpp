@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -422,6 +423,84 @@ TEST_F(GameEventTest, SendAllocatesNothing)
     EXPECT_EQ(sum, 3 + 3 * 102);
 }
 
+// A send calls the listeners of every parameter form of its signature, each with the send's values.
+TEST_F(GameEventTest, EveryParameterFormOfTheSignatureIsCalled)
+{
+    Log calls;
+    const auto record = [&calls](const char* form, int a, const std::string& b) {
+        calls.push_back(std::string(form) + " " + std::to_string(a) + " " + b);
+    };
+    GameEvent::AddEventListener(6, Action<int, std::string>(this, 0, [&](int a, std::string b) { record("values", a, b); }));
+    GameEvent::AddEventListener(6, Action<int, const std::string&>(this, 1, [&](int a, const std::string& b) {
+        record("mixed", a, b);
+    }));
+    GameEvent::AddEventListener(6, Action<const int&, const std::string&>(this, 2, [&](const int& a, const std::string& b) {
+        record("references", a, b);
+    }));
+    GameEvent::AddEventListener(6, Action<const int&, std::string>(this, 3, [&](const int& a, std::string b) {
+        record("other", a, b);
+    }));
+    GameEvent::AddEventListener(6, Corvel::Delegate<int(int, std::string)>(this, 4, [&](int, std::string) {
+        calls.push_back("function");
+        return 0;
+    }));
+    GameEvent::AddEventListener(6, Action<int>(this, 5, [&](int) { calls.push_back("int only"); }));
+
+    const std::string text(40, 'z');
+    GameEvent::Send(6, 9, text);
+    const std::string z(40, 'z');
+    EXPECT_EQ(calls, (Log{"values 9 " + z, "mixed 9 " + z, "references 9 " + z, "other 9 " + z}));
+    calls.clear();
+    GameEvent::Send(6, 4);
+    EXPECT_EQ(calls, (Log{"int only"}));
+}
+
+// Ids below and above the flat range go to the hash; every id reaches its own listeners only, also
+// while the hash grows.
+TEST_F(GameEventTest, AnyIdReachesItsOwnListeners)
+{
+    std::vector<int> ids = {INT_MIN, -1000, -65, -64, -2, -1, 0, 1, 255, 256, 4096, 65470, 65471, 65472, 65473,
+                            500000, 500004, INT_MAX - 1, INT_MAX};
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(1000000 + i * 65536); // the same low bits
+    std::vector<int> received;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        EXPECT_TRUE(GameEvent::AddEventListener(id, Action<int>(this, i, [&received, id](int v) {
+            EXPECT_EQ(v, id);
+            received.push_back(id);
+        })));
+    }
+    EXPECT_EQ(EventDispatcher::Internal::EntryCount(), ids.size());
+    for (const int id : ids)
+        GameEvent::Send(id, id);
+    EXPECT_EQ(received, ids);
+    for (const int id : {-3, 2, 65474, 499999, 1000001, INT_MAX - 2}) {
+        GameEvent::Send(id, id);
+        EXPECT_EQ(EventDispatcher::Find(id), nullptr) << id;
+    }
+    EXPECT_EQ(received.size(), ids.size());
+    EXPECT_EQ(EventDispatcher::Internal::EntryCount(), ids.size());
+}
+
+TEST_F(GameEventTest, SendOfASignatureNoListenerHasAllocatesNothing)
+{
+    int calls = 0;
+    GameEvent::AddEventListener(1, Action<int>(this, 0, [&](int) { ++calls; }));
+    struct Unheard
+    {
+        long long a, b;
+    };
+    t_Allocations = 0;
+    t_CountAllocations = true;
+    GameEvent::Send(1, Unheard{1, 2});
+    GameEvent::Send(1, 2.5, 'c');
+    t_CountAllocations = false;
+    EXPECT_EQ(t_Allocations, 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(EventDispatcher::Find(1)->IsExecuting());
+}
+
 TEST_F(GameEventTest, InterfaceWrappers)
 {
     struct IWrap
@@ -444,3 +523,18 @@ TEST_F(GameEventTest, InterfaceWrappers)
 }
 
 } // namespace
+
+namespace {
+// A type of this translation unit only; LocalTypeTests.cpp has another of the same name.
+struct LocalPayload
+{
+    std::string Text;
+};
+} // namespace
+
+namespace GameEventTestsUnit {
+void SendLocalPayload(int id)
+{
+    GameEvent::Send(id, LocalPayload{std::string(40, 'x')});
+}
+} // namespace GameEventTestsUnit

@@ -179,6 +179,37 @@ TEST_F(MemoryPoolTests, ReleasedObjectIsClearedAndHandedOutAgainInOrder)
     MemoryPool::Release(second);
 }
 
+TEST_F(MemoryPoolTests, QueueKeepsReleaseOrderWhileItGrows)
+{
+    // The queue's front moves before it grows past its first sizes.
+    std::vector<Record*> records;
+    for (int i = 0; i < 70; ++i)
+        records.push_back(MemoryPool::Acquire<Record>());
+    std::vector<Record*> expected;
+    for (int i = 0; i < 10; ++i)
+        MemoryPool::Release(records[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(MemoryPool::Acquire<Record>(), records[i]);
+    expected.assign(records.begin() + 6, records.begin() + 10);
+    for (int i = 10; i < 70; ++i) {
+        MemoryPool::Release(records[i]);
+        expected.push_back(records[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        MemoryPool::Release(records[i]);
+        expected.push_back(records[i]);
+    }
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<Record>()), (Counters{70, 0, 76, 76, 70, 0}));
+    std::vector<Record*> order;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        order.push_back(MemoryPool::Acquire<Record>());
+    EXPECT_EQ(order, expected);
+    for (Record* r : order)
+        MemoryPool::Release(r);
+    MemoryPool::Remove<Record>(30);
+    EXPECT_EQ(CountersOf(Corvel::TypeOf<Record>()), (Counters{40, 0, 146, 146, 70, 30}));
+}
+
 TEST_F(MemoryPoolTests, ClassFormSharesTheGenericCollection)
 {
     QEL::IMemory* m = MemoryPool::Acquire(Corvel::Type::Find("Tests.Pool.Record"));

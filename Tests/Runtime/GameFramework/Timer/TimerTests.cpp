@@ -31,6 +31,8 @@ protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
+        // Frames here last up to 0.5 s: above the engine's default cap on one frame's delta.
+        Corvel::Time::SetMaximumDeltaTime(1.0f);
         m_Timers = QEL::GameFrameworkModuleSystem::GetModule<TimerManager>();
     }
     void TearDown() override

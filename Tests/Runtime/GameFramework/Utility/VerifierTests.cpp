@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string_view>
@@ -141,4 +143,80 @@ TEST(VerifierTests, StreamForms)
     FailingStream failing(2);
     EXPECT_THROW((void)Verifier::GetCrc32(&failing), Corvel::IOException);
     EXPECT_EQ(static_cast<std::uint32_t>(Verifier::GetCrc32(Bytes("123456789"))), 0xCBF43926u);
+}
+
+namespace {
+
+// A read-only stream over bytes that hands out at most `chunk` bytes per read.
+class TrickleStream : public Corvel::Stream
+{
+public:
+    TrickleStream(std::vector<std::uint8_t> bytes, std::size_t chunk) : m_Bytes(std::move(bytes)), m_Chunk(chunk) {}
+    bool CanRead() const noexcept override { return true; }
+    bool CanWrite() const noexcept override { return false; }
+    bool CanSeek() const noexcept override { return true; }
+    using Corvel::Stream::Read;
+    std::size_t Read(std::span<std::uint8_t> buffer) override
+    {
+        const std::size_t n = std::min({buffer.size(), m_Chunk, m_Bytes.size() - std::min(m_Bytes.size(), m_Position)});
+        std::copy_n(m_Bytes.begin() + static_cast<std::ptrdiff_t>(m_Position), n, buffer.begin());
+        m_Position += n;
+        return n;
+    }
+    void Write(std::span<const std::uint8_t>) override { throw Corvel::NotSupportedException("write"); }
+    std::int64_t Seek(std::int64_t offset, Corvel::SeekOrigin) override // from the start only
+    {
+        m_Position = static_cast<std::size_t>(offset);
+        return offset;
+    }
+    std::int64_t Length() const override { return static_cast<std::int64_t>(m_Bytes.size()); }
+    void SetLength(std::int64_t) override {}
+    std::int64_t Position() const override { return static_cast<std::int64_t>(m_Position); }
+    void Flush() override {}
+    void Close() override {}
+
+private:
+    std::vector<std::uint8_t> m_Bytes;
+    std::size_t m_Chunk;
+    std::size_t m_Position = 0;
+};
+
+} // namespace
+
+// Memory streams are hashed in place, other streams through reads of any size: same checksums, and
+// both end at the stream's end.
+TEST(VerifierTests, StreamKindsAgree)
+{
+    const auto data = RandomBytes(150000, 5);
+    const std::vector<std::uint8_t> code{0x5A, 0x01, 0xC3, 0x7E, 0x99};
+    struct Case
+    {
+        std::int64_t Start;
+        int Length; // INT32_MIN: the plain form
+    };
+    const Case cases[] = {{0, INT32_MIN}, {70001, INT32_MIN}, {150000, INT32_MIN}, {200000, INT32_MIN},
+                          {0, 3},         {0, 70000},         {0, 149999},          {0, -1},
+                          {9, 100000},    {150000, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.Start << " length " << c.Length);
+        Corvel::MemoryStream memory{std::span<const std::uint8_t>(data)};
+        TrickleStream trickle(data, 4099);
+        memory.SetPosition(c.Start);
+        trickle.SetPosition(c.Start);
+        const std::int32_t inPlace = c.Length == INT32_MIN ? Verifier::GetCrc32(&memory) : Verifier::GetCrc32(&memory, code, c.Length);
+        const std::int32_t read = c.Length == INT32_MIN ? Verifier::GetCrc32(&trickle) : Verifier::GetCrc32(&trickle, code, c.Length);
+        EXPECT_EQ(inPlace, read);
+        EXPECT_EQ(memory.Position(), std::max<std::int64_t>(c.Start, 150000));
+        EXPECT_EQ(trickle.Position(), std::max<std::int64_t>(c.Start, 150000));
+        if (c.Length == INT32_MIN && c.Start < 150000) {
+            EXPECT_EQ(inPlace, Verifier::GetCrc32(data, static_cast<int>(c.Start), static_cast<int>(150000 - c.Start)));
+        }
+    }
+    TrickleStream byteByByte(data, 1);
+    EXPECT_EQ(Verifier::GetCrc32(&byteByByte, code, 0), Verifier::GetCrc32(data));
+
+    // A closed memory stream fails as its reads do.
+    Corvel::MemoryStream closed{std::span<const std::uint8_t>(data)};
+    closed.Close();
+    EXPECT_THROW((void)Verifier::GetCrc32(&closed), Corvel::InvalidOperationException);
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 using QEL::QELFix64;
 using QEL::QELMath;
@@ -132,6 +133,53 @@ TEST(QELMathTests, TrigonometryMatchesModelAtQuadrantEdges)
         EXPECT_EQ(QELFix64::Cos(x).RawValue(), c.cos) << "Cos " << c.x;
         EXPECT_EQ(QELFix64::FastSin(x).RawValue(), c.fastSin) << "FastSin " << c.x;
         EXPECT_EQ(QELFix64::Tan(x).RawValue(), c.tan) << "Tan " << c.x;
+    }
+}
+
+namespace {
+
+// Sin as its steps state it: ClampSinValue, × LutInterval, Round, the mirrored read and the sign.
+int64_t StepwiseSin(int64_t raw)
+{
+    const QELFix64::ClampedAngle c = QELFix64::ClampSinValue(raw);
+    const int64_t i = QELFix64::Round(R(c.angle) * QELFix64::LutInterval).RawValue() >> 32;
+    const int64_t v = QELFix64::SinLut[c.flipHorizontal ? QELFix64::LUT_SIZE - 1 - i : i];
+    return c.flipVertical ? -v : v;
+}
+
+} // namespace
+
+TEST(QELMathTests, SinEqualsItsStepwiseDefinition)
+{
+    std::vector<int64_t> angles = {QELFix64::MIN, QELFix64::MIN + 1, QELFix64::MAX, QELFix64::MAX - 1};
+    // Around every multiple of HalfPi within ±5 turns (DOUBLE_PI = 4·HALF_PI + 1, so the multiples of
+    // DOUBLE_PI, PI and HALF_PI all differ), and around the multiples of DOUBLE_PI at the range ends.
+    for (int64_t k = -20; k <= 20; ++k)
+        for (int64_t base : {k * QELFix64::HALF_PI, k * QELFix64::PI, k * QELFix64::DOUBLE_PI,
+                             (QELFix64::MAX / QELFix64::DOUBLE_PI - 21 - k) * QELFix64::DOUBLE_PI,
+                             (QELFix64::MIN / QELFix64::DOUBLE_PI + 21 + k) * QELFix64::DOUBLE_PI})
+            for (int64_t d = -3; d <= 3; ++d)
+                angles.push_back(base + d);
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 1000000; ++i)
+        angles.push_back(static_cast<int64_t>(rng()) >> (rng() % 64)); // every magnitude, both signs
+    for (int64_t raw : angles)
+        ASSERT_EQ(QELFix64::Sin(R(raw)).RawValue(), StepwiseSin(raw)) << raw;
+}
+
+// Sin rounds the table position half up; that equals Round's half to even only because no reduced
+// angle c in [0, HalfPi) gives a position whose fraction is exactly one half.
+TEST(QELMathTests, NoReducedAngleFallsHalfwayBetweenTableEntries)
+{
+    const QEL::QELWideUInt interval = static_cast<uint64_t>(QELFix64::LutInterval.RawValue());
+    for (uint64_t i = 0; i < QELFix64::LUT_SIZE; ++i)
+    {
+        // The least c with c·LutInterval ≥ (i + ½)·2^64, the only candidate for a position of i + ½.
+        const QEL::QELWideUInt target = ((QEL::QELWideUInt(i) << 32) + 0x80000000ULL) << 32;
+        const QEL::QELWideUInt c = (target + interval - 1) / interval;
+        if (c >= static_cast<uint64_t>(QELFix64::HALF_PI))
+            break;
+        ASSERT_GE(c * interval, target + (QEL::QELWideUInt(1) << 32)) << "halfway at c = " << static_cast<uint64_t>(c);
     }
 }
 
