@@ -41,7 +41,13 @@ void AsyncOperationBase::WaitForAsyncComplete()
         return;
     const auto keep = shared_from_this();
     Start();
-    while (!IsDone()) {
+    // An operation that needs frames (a custom one waiting for something) must not hang the caller.
+    constexpr int maxSteps = 100000;
+    for (int step = 0; !IsDone(); ++step) {
+        if (step == maxSteps) {
+            Fail("The operation cannot complete synchronously.");
+            break;
+        }
         bool progressed = false;
         try {
             progressed = OnWaitStep();

@@ -40,8 +40,8 @@ public:
     void RemoveCompleted(const CompletedCallback& callback);
 
     /// Runs the operation to its end within this call (started first when it has not been), then
-    /// raises `Completed`. An operation that cannot finish without frames (a download) fails with
-    /// "The operation cannot complete synchronously.".
+    /// raises `Completed`. An operation that cannot finish without frames (a download, or one still
+    /// running after 100000 updates) fails with "The operation cannot complete synchronously.".
     void WaitForAsyncComplete();
 
 protected:

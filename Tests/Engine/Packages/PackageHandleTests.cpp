@@ -377,6 +377,15 @@ TEST_F(PackageHandleTests, CustomOperationsRunInStartOrderWithinTheTimeSlice)
     EXPECT_EQ(op->Status(), OperationStatus::Succeed);
     EXPECT_EQ(op->Progress(), 0.0f); // the base never sets it
 
+    // Waiting synchronously runs the updates in the call; one that never ends fails instead of hanging.
+    auto quick = std::make_shared<CountingOperation>();
+    quick->WaitForAsyncComplete();
+    EXPECT_EQ(quick->Status(), OperationStatus::Succeed);
+    auto endless = std::make_shared<CountingOperation>();
+    endless->FinishAfter = -1;
+    endless->WaitForAsyncComplete();
+    EXPECT_EQ(endless->Error(), "The operation cannot complete synchronously.");
+
     // The task runtime dropping every wait (an engine reset) does not stop the scheduler for good.
     internal::Scheduler_Reset();
     auto after = std::make_shared<CountingOperation>();
