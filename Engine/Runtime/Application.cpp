@@ -25,6 +25,7 @@
 #include "Engine/Scene/SceneManager.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Tasks/Scheduler.h"
+#include "Engine/Tween/TweenSystem.h"
 
 namespace Corvel {
 namespace {
@@ -160,6 +161,7 @@ void Application::Internal::RunFrame(float deltaTime)
     }
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
+    TweenSystem::Advance(Time::GetDeltaTime(), Time::GetUnscaledDeltaTime());
     World::RunPass(Hook::LateFrame);
     AudioSystem::Advance(Time::GetUnscaledDeltaTime());
     World::RunPass(Hook::DrawOverlay);
@@ -322,6 +324,7 @@ void Application::Internal::Reset()
     Resources::Internal::Reset();
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
+    TweenSystem::Internal::Reset();
     Input::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
