@@ -71,7 +71,7 @@ void Sequence::Render(double time)
         if (item->IsKilled() || item->IsComplete())
             continue;
         if (item->TargetLost()) {
-            item->Abandon();
+            item->Kill();
             continue;
         }
         const double local = time - m_Items[i].Start;

@@ -9,7 +9,8 @@
 ///     pop->Restart();
 ///
 /// For a sequence, `CreateTween` gives a separate tween of the same settings, so joining it leaves the
-/// component's own tween free to `Restart`.
+/// component's own tween free to `Restart`. A copy made by `Instantiate` has no animation: setters
+/// and callbacks are code, set up again on the copy.
 
 #include <functional>
 #include <memory>

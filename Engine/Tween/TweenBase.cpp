@@ -72,7 +72,7 @@ void TweenBase::Restart(bool includeDelay)
         return;
     ThrowIfNested("restart");
     if (TargetLost()) {
-        Abandon();
+        Kill();
         return;
     }
     ResetTimeline();
@@ -89,7 +89,7 @@ void TweenBase::Complete()
         return;
     ThrowIfNested("complete");
     if (TargetLost()) {
-        Abandon();
+        Kill();
         return;
     }
     m_WasStarted = true;
@@ -106,11 +106,6 @@ void TweenBase::Kill()
     ++m_Epoch;
     m_OnComplete = nullptr;
     OnKilled();
-}
-
-void TweenBase::Abandon()
-{
-    Kill();
 }
 
 void TweenBase::Guard(const std::function<void()>& f) noexcept
@@ -139,7 +134,7 @@ void TweenBase::Step(double seconds)
     if (!m_Playing || m_Killed)
         return;
     if (TargetLost()) {
-        Abandon();
+        Kill();
         return;
     }
     Seek(m_Position + seconds, false);
@@ -173,7 +168,7 @@ void TweenBase::Seek(double position, bool finish)
         if (epoch != m_Epoch || m_Killed)
             return;
         if (TargetLost()) {
-            Abandon();
+            Kill();
             return;
         }
         ++m_Loop;
@@ -188,7 +183,7 @@ void TweenBase::Seek(double position, bool finish)
         m_Rendered = true;
         Render(local);
         if (epoch == m_Epoch && !m_Killed && TargetLost())
-            Abandon();
+            Kill();
         return;
     }
     m_Complete = true;

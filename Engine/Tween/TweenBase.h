@@ -52,7 +52,8 @@ public:
     [[nodiscard]] const Ref<EngineObject>& GetTarget() const noexcept { return m_Target; }
     /// The object this playable works on; see Lifetime above. A null target never stops it.
     void SetTarget(Ref<EngineObject> target) noexcept;
-    /// Called at each completion (replaces the previous callback; null removes it).
+    /// Called at each completion (replaces the previous callback; null removes it). `Kill` drops it, so
+    /// a callback that holds its own playable keeps it alive only until then.
     void OnComplete(Callback callback) { m_OnComplete = std::move(callback); }
 
     /// Starts or resumes. Does nothing when killed or completed (see `Restart`).
@@ -109,8 +110,6 @@ private:
     void Seek(double position, bool finish);
     /// Back to the start, rewinding what was set.
     void ResetTimeline();
-    /// Kills and drops the callback, for a lost target.
-    void Abandon();
     /// The system's step.
     void Step(double seconds);
 

@@ -442,7 +442,6 @@ TEST_F(TweenTest, CallbacksMayThrowKillRestartOrDestroy)
     looping->Play();
     Frames(10);
     EXPECT_EQ(again.Completions, 3);
-    looping->OnComplete(nullptr); // the tween held itself through its callback
 
     // An item that kills its sequence: the rest stop and the sequence calls nothing.
     Probe first, second;
