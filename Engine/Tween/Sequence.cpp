@@ -6,7 +6,7 @@
 
 namespace Corvel {
 
-std::shared_ptr<Sequence> Sequence::Create(Ref<EngineObject> target)
+std::shared_ptr<Sequence> Sequence::Create(EngineObject* target)
 {
     std::shared_ptr<Sequence> sequence(new Sequence());
     sequence->SetTarget(target);

@@ -24,7 +24,7 @@ class Sequence final : public TweenBase
 {
 public:
     /// An empty sequence, stopped; `target` as for `SetTarget`.
-    [[nodiscard]] static std::shared_ptr<Sequence> Create(Ref<EngineObject> target = nullptr);
+    [[nodiscard]] static std::shared_ptr<Sequence> Create(EngineObject* target = nullptr);
 
     /// Adds `item` at the end of the timeline. Throws `ArgumentNullException` for null;
     /// `InvalidOperationException` once this sequence has played, is nested or killed, or when `item`

@@ -6,7 +6,7 @@
 
 namespace Corvel {
 
-std::shared_ptr<Tween> Tween::Create(float duration, Apply apply, Ref<EngineObject> target)
+std::shared_ptr<Tween> Tween::Create(float duration, Apply apply, EngineObject* target)
 {
     if (!std::isfinite(duration) || duration < 0.0f)
         throw ArgumentException("The duration must be finite and 0 or more.");

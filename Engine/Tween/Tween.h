@@ -46,11 +46,11 @@ public:
     /// A tween of `duration` seconds (finite, 0 or more, else `ArgumentException`) calling `apply`;
     /// `target` as for `SetTarget`. Throws `ArgumentNullException` for a null `apply`.
     [[nodiscard]] static std::shared_ptr<Tween> Create(float duration, Apply apply,
-                                                       Ref<EngineObject> target = nullptr);
+                                                       EngineObject* target = nullptr);
 
     /// A tween setting `setter(value)` with the value from `from` to `to`.
     template <class T>
-    [[nodiscard]] static std::shared_ptr<Tween> To(Ref<EngineObject> target, T from, T to, float duration,
+    [[nodiscard]] static std::shared_ptr<Tween> To(EngineObject* target, T from, T to, float duration,
                                                    std::function<void(const T&)> setter)
     {
         if (!setter)

@@ -68,7 +68,7 @@ std::shared_ptr<Tween> TweenAnimation::CreateTween()
 {
     if (!m_Apply)
         throw InvalidOperationException("The tween animation has nothing to animate.");
-    auto tween = Tween::Create(m_Duration, m_Apply, Ref<EngineObject>(this));
+    auto tween = Tween::Create(m_Duration, m_Apply, this);
     tween->SetDelay(m_Delay);
     tween->SetLoops(m_Loops);
     tween->SetEase(m_Ease);

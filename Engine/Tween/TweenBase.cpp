@@ -26,9 +26,9 @@ void TweenBase::SetLoops(int loops)
     m_Loops = loops;
 }
 
-void TweenBase::SetTarget(Ref<EngineObject> target) noexcept
+void TweenBase::SetTarget(EngineObject* target) noexcept
 {
-    m_HasTarget = target.Get() != nullptr;
+    m_HasTarget = target != nullptr;
     m_Target = target;
 }
 

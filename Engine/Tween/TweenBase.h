@@ -50,8 +50,9 @@ public:
     /// Follow the frame's real duration instead of the scaled one (ignored when nested).
     void SetUnscaledTime(bool unscaled) noexcept { m_Unscaled = unscaled; }
     [[nodiscard]] const Ref<EngineObject>& GetTarget() const noexcept { return m_Target; }
-    /// The object this playable works on; see Lifetime above. A null target never stops it.
-    void SetTarget(Ref<EngineObject> target) noexcept;
+    /// The object this playable works on; see Lifetime above. A null target never stops it; an object
+    /// already destroyed stops it at once.
+    void SetTarget(EngineObject* target) noexcept;
     /// Called at each completion (replaces the previous callback; null removes it). `Kill` drops it, so
     /// a callback that holds its own playable keeps it alive only until then.
     void OnComplete(Callback callback) { m_OnComplete = std::move(callback); }
