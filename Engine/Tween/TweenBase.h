@@ -2,10 +2,10 @@
 /// What tweens and sequences share: the clock they follow, a start delay, a loop count, the controls
 /// (play, pause, restart, complete, kill), a completion callback and an optional target object.
 ///
-/// Timeline: once playing, a playable waits `GetDelay()` seconds, then runs `GetLoops()` loops of
+/// Timeline: playables are created stopped. Once playing, a playable waits `GetDelay()` seconds, then runs `GetLoops()` loops of
 /// `GetDuration()` seconds each (-1: forever) and completes: it stops at its end state and calls its
 /// completion callback, once per completion. Nothing is set during the delay. `Restart` starts a
-/// paused or completed one over; a killed one ignores every control.
+/// playing, paused or completed one over; a killed one ignores every control.
 ///
 /// Clock: the tween system advances every playing playable once per frame, after the frame's
 /// `OnFrame` hooks, by the frame's scaled duration, or its unscaled one after `SetUnscaledTime(true)`.

@@ -217,7 +217,7 @@ TEST_F(TweenTest, ArgumentsAreChecked)
     Probe p;
     EXPECT_THROW(Linear(p, 0, 1, -1), ArgumentException);
     EXPECT_THROW(Linear(p, 0, 1, NAN), ArgumentException);
-    EXPECT_THROW(Tween::To<float>(nullptr, 0, 1, 1, nullptr), ArgumentNullException);
+    EXPECT_THROW((void)Tween::To<float>(nullptr, 0, 1, 1, nullptr), ArgumentNullException);
     auto t = Linear(p, 0, 1, 1);
     EXPECT_THROW(t->SetDelay(-0.1f), ArgumentException);
     EXPECT_THROW(t->SetDelay(INFINITY), ArgumentException);
@@ -513,7 +513,7 @@ TEST_F(TweenTest, AnimationComponentReplaysAndFeedsSequences)
     EXPECT_EQ(p.Sets, sets);
     EXPECT_EQ(done, 2);
     EXPECT_EQ(TweenSystem::GetActiveCount(), 0u);
-    EXPECT_THROW(TweenAnimation().CreateTween(), InvalidOperationException);
+    EXPECT_THROW((void)TweenAnimation().CreateTween(), InvalidOperationException);
 }
 
 } // namespace
