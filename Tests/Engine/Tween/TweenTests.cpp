@@ -334,6 +334,31 @@ TEST_F(SequenceTest, ReplayRewindsAndCallsBackOncePerCompletion)
     EXPECT_EQ(m_Events.size(), 10u);
 }
 
+TEST_F(SequenceTest, NestedSequencesAndComplete)
+{
+    float a = NAN, b = NAN, c = NAN;
+    auto inner = Sequence::Create();
+    inner->Append(Item("a", 0.5f, &a));
+    inner->Append(Item("b", 0.5f, &b));
+    inner->OnComplete([this] { m_Events.push_back("inner"); });
+    auto outer = Sequence::Create();
+    outer->Append(inner);
+    outer->Append(Item("c", 1, &c));
+    outer->OnComplete([this] { m_Events.push_back("outer"); });
+    EXPECT_THROW(inner->Append(Item("x", 1, &c)), InvalidOperationException);
+    EXPECT_THROW(inner->Append(outer), InvalidOperationException);
+    outer->Play();
+    Frames(3);
+    EXPECT_FLOAT_EQ(a, 1.0f);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+    EXPECT_TRUE(std::isnan(c));
+    outer->Complete(); // everything to its end, callbacks in timeline order
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    EXPECT_FLOAT_EQ(c, 1.0f);
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"a", "b", "inner", "c", "outer"}));
+    EXPECT_FALSE(outer->IsPlaying());
+}
+
 TEST_F(SequenceTest, TakesItemsOnlyUntilItPlays)
 {
     float v = 0;
