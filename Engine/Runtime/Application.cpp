@@ -26,6 +26,7 @@
 #include "Engine/Scene/SceneManager.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Tasks/Scheduler.h"
+#include "Engine/Tween/TweenSystem.h"
 #include "Engine/UI/EventSystem.h"
 
 namespace Corvel {
@@ -166,6 +167,7 @@ void Application::Internal::RunFrame(float deltaTime)
     EventSystem::Internal::Process();
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
+    TweenSystem::Advance(Time::GetDeltaTime(), Time::GetUnscaledDeltaTime());
     World::RunPass(Hook::LateFrame);
     AudioSystem::Advance(Time::GetUnscaledDeltaTime());
     Gui::Internal::BeginPass();
@@ -330,6 +332,7 @@ void Application::Internal::Reset()
     Resources::Internal::Reset();
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
+    TweenSystem::Internal::Reset();
     Input::Internal::Reset();
     EventSystem::Internal::Reset();
     S() = Settings();
