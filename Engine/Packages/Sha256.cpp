@@ -2,7 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 #include "Engine/Core/Exception.h"
+#include "Engine/Packages/Hex.h"
 
 namespace Corvel {
 namespace {
@@ -17,17 +20,6 @@ const EVP_MD* Algorithm()
 EVP_MD_CTX* Ctx(void* context)
 {
     return static_cast<EVP_MD_CTX*>(context);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -67,13 +59,7 @@ Sha256::Digest Sha256::Final()
 
 std::string Sha256::ToHex(const Digest& digest)
 {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string hex(digest.size() * 2, '0');
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        hex[2 * i] = Digits[digest[i] >> 4];
-        hex[2 * i + 1] = Digits[digest[i] & 15];
-    }
-    return hex;
+    return Hex::Encode(digest);
 }
 
 std::optional<Sha256::Digest> Sha256::ParseHex(std::string_view hex)
@@ -81,13 +67,10 @@ std::optional<Sha256::Digest> Sha256::ParseHex(std::string_view hex)
     Digest digest{};
     if (hex.size() != digest.size() * 2)
         return std::nullopt;
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        const int high = HexValue(hex[2 * i]);
-        const int low = HexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        digest[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
+    const auto bytes = Hex::Decode(hex);
+    if (!bytes)
+        return std::nullopt;
+    std::copy(bytes->begin(), bytes->end(), digest.begin());
     return digest;
 }
 

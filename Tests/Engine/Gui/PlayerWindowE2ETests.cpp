@@ -11,27 +11,13 @@
 
 #include "Tests/Support/TempDir.h"
 
+#include "Tests/Support/Shell.h"
+
 namespace {
 
-struct Result
+ShellResult Shell(const std::string& command)
 {
-    int exitCode = -1;
-    std::string output; // stdout and stderr
-};
-
-Result Shell(const std::string& command)
-{
-    Result r;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell(command + " 2>&1");
 }
 
 const std::string kPlayer = std::string(CORVEL_BINARY_DIR) + "/bin/qel-player";
@@ -50,7 +36,7 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
     const std::string shot = (std::filesystem::path(dir.Path()) / "shot.png").string();
     // The display's system libraries (D-Bus, the GL driver, unloaded before exit) keep small blocks to
     // the end, which the sanitizer build would report as the player's leaks.
-    const Result r = Shell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + kPlayer + " --scene " +
+    const ShellResult r = Shell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + kPlayer + " --scene " +
                          kProbeScene + " --frames 3 --screenshot " + shot);
     if (r.output.find("Xvfb failed to start") != std::string::npos)
         GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
@@ -84,7 +70,7 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
 
 TEST(PlayerWindowE2ETests, ScreenshotNeedsAFile)
 {
-    const Result r = Shell(kPlayer + " --screenshot");
+    const ShellResult r = Shell(kPlayer + " --screenshot");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("option '--screenshot' needs a file"), std::string::npos) << r.output;
 }

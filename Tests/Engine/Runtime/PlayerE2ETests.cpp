@@ -7,28 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "Tests/Support/Shell.h"
+
 namespace {
 
-struct Result
+ShellResult RunPlayer(const std::string& args)
 {
-    int exitCode = -1;
-    std::string output; // stdout and stderr
-};
-
-Result RunPlayer(const std::string& args)
-{
-    const std::string command = std::string(CORVEL_BINARY_DIR) + "/bin/qel-player " + args + " 2>&1";
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell(std::string(CORVEL_BINARY_DIR) + "/bin/qel-player " + args + " 2>&1");
 }
 
 const std::string kScenes = std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/";
@@ -37,7 +22,7 @@ const std::string kScenes = std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/";
 
 TEST(PlayerE2ETests, ShippedStartSceneRunsItsHooksAndQuits)
 {
-    const Result r = RunPlayer("--fixed-dt 0.02");
+    const ShellResult r = RunPlayer("--fixed-dt 0.02");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* line : {"[Launch] OnCreate (frame 1)", "[Launch] OnBegin (frame 1)", "[Launch] OnFrame (frame 1)",
                              "[Launch/Child] OnDrawOverlay (frame 1)", "Quitting after 30 frames.",
@@ -47,14 +32,14 @@ TEST(PlayerE2ETests, ShippedStartSceneRunsItsHooksAndQuits)
 
 TEST(PlayerE2ETests, OpenedAddressIsPrintedAsOneLine)
 {
-    const Result r = RunPlayer("--scene " + kScenes + "OpenURL.scene.json --frames 3");
+    const ShellResult r = RunPlayer("--scene " + kScenes + "OpenURL.scene.json --frames 3");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("qel-player: open URL https://example.invalid/notice?forged\n"));
 }
 
 TEST(PlayerE2ETests, FrameLimitEndsTheRun)
 {
-    const Result r = RunPlayer("--frames 5");
+    const ShellResult r = RunPlayer("--frames 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::Not(::testing::HasSubstr("Quitting")));
     EXPECT_THAT(r.output, ::testing::HasSubstr("[Launch] OnTeardown (frame 5)"));
@@ -62,7 +47,7 @@ TEST(PlayerE2ETests, FrameLimitEndsTheRun)
 
 TEST(PlayerE2ETests, RealTimeRunQuitsBySceneRequest)
 {
-    const Result r = RunPlayer("");
+    const ShellResult r = RunPlayer("");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("Quitting after 30 frames."));
 }
@@ -88,7 +73,7 @@ TEST(PlayerE2ETests, BadSceneAndBadOptionsFailWithAMessage)
         {"--bogus", 2, "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {
-        const Result r = RunPlayer(c.args);
+        const ShellResult r = RunPlayer(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
         EXPECT_THAT(r.output, ::testing::HasSubstr(c.message)) << c.args;
     }

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using QEL::ZipWrapper;
 using Bytes = std::vector<std::uint8_t>;
 
+#include "Tests/Support/Shell.h"
+
 namespace {
 
 void WriteText(const fs::path& path, const std::string& text)
@@ -42,16 +44,7 @@ Bytes ReadBytes(const fs::path& path)
 // Output of a shell command (stdout).
 std::string Shell(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return RunShell(command).output;
 }
 
 // A stored (uncompressed) archive with the given entry names and contents, written by hand so that

@@ -25,28 +25,13 @@
 
 using namespace Corvel;
 
+#include "Tests/Support/Shell.h"
+
 namespace {
 
-struct Result
+ShellResult RunPack(const std::string& args)
 {
-    int exitCode = -1;
-    std::string output; // stdout and stderr
-};
-
-Result RunPack(const std::string& args)
-{
-    const std::string command = std::string(CORVEL_BINARY_DIR) + "/bin/qel-pack " + args + " 2>&1";
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell(std::string(CORVEL_BINARY_DIR) + "/bin/qel-pack " + args + " 2>&1");
 }
 
 // The sample package's content as the build packs it: its sources plus the built sample code modules.
@@ -80,16 +65,16 @@ void ExpectFileMatches(const std::string& path, const PackageBundleRecord& b)
 TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
 {
     Testing::TempDir dir;
-    const Result keygen = RunPack("keygen --out " + dir / "k");
+    const ShellResult keygen = RunPack("keygen --out " + dir / "k");
     ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
     struct stat st{};
     ASSERT_EQ(::stat((dir / "k.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const Result again = RunPack("keygen --out " + dir / "k");
+    const ShellResult again = RunPack("keygen --out " + dir / "k");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.output.find("already exists; qel-pack keygen does not overwrite keys."), std::string::npos);
 
-    const Result build = RunPack("build --content " + kSample + " --description " + kSample + "/package.json --key " +
+    const ShellResult build = RunPack("build --content " + kSample + " --description " + kSample + "/package.json --key " +
                                  dir / "k.key" + " --out " + dir / "cdn" + " --buildin-out " + dir / "buildin" +
                                  " --buildin-list " + dir / "res/BuildinFileManifest.asset.json");
     ASSERT_EQ(build.exitCode, 0) << build.output;
@@ -172,14 +157,14 @@ TEST(QelPackE2ETests, RefusesBadDescriptionsAndCommandLines)
          "qel-pack: Bundle 'b' is raw and so holds exactly one asset.\n"},
     };
     for (const Case& c : cases) {
-        const Result r = buildWith(c.Description);
+        const ShellResult r = buildWith(c.Description);
         EXPECT_EQ(r.exitCode, 1) << c.Description;
         EXPECT_EQ(r.output, c.Message);
     }
     EXPECT_FALSE(Directory::Exists(dir / "out"));
 
     dir.WriteFile("bad.key", "not a key\n");
-    const Result badKey = RunPack("build --content " + dir / "content" + " --description " + dir / "d.json" +
+    const ShellResult badKey = RunPack("build --content " + dir / "content" + " --description " + dir / "d.json" +
                                   " --key " + dir / "bad.key" + " --out " + dir / "out");
     EXPECT_EQ(badKey.exitCode, 1);
     EXPECT_EQ(badKey.output, "qel-pack: The private key file '" + dir / "bad.key" + "' is not 64 hex digits.\n");
@@ -188,7 +173,7 @@ TEST(QelPackE2ETests, RefusesBadDescriptionsAndCommandLines)
     EXPECT_EQ(RunPack("build --out x").exitCode, 2);
     EXPECT_EQ(RunPack("build --content a --description b --key c --out d --scramble-key 0").exitCode, 2);
     EXPECT_EQ(RunPack("keygen --out x --bogus 1").exitCode, 2);
-    const Result help = RunPack("--help");
+    const ShellResult help = RunPack("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("qel-pack keygen --out PREFIX"), std::string::npos);
 }
