@@ -9,7 +9,7 @@ void EventDelegateData::RemoveFirst(const AnyDelegate& handler)
     const auto it = std::find(m_listExist.begin(), m_listExist.end(), handler);
     if (it == m_listExist.end())
         return;
-    if (m_running > 0)
+    if (m_running)
         m_retired.push_back(std::move(*it)); // it may be running right now
     m_listExist.erase(it);
 }

@@ -36,12 +36,14 @@ public:
         const RunningScope running(*this);
         // index < m_listExist.size(), compared in bytes: no division by the element size.
         for (std::size_t index = 0; index * sizeof(AnyDelegate) < ListBytes(); ++index) {
+            // A nested send may reallocate the list while a listener runs: the call reads the slot
+            // before the target runs, and a listener erased meanwhile is retired (kept alive) until
+            // the outermost loop ends.
             const AnyDelegate& entry = m_listExist[index];
-            if (entry.m_Signature != signature)
-                continue;
-            // Held by address, not by the list slot: a nested send may reallocate the list, and a
-            // listener erased meanwhile is retired (kept alive) until the outermost loop ends.
-            AnyDelegate::Call<std::remove_cvref_t<T>...>(*entry.m_Impl, entry.m_Form, &pack, args...);
+            if (entry.m_Direct == signature) [[likely]]
+                entry.m_Core.Call<void, AnyDelegate::Preferred<std::remove_cvref_t<T>>...>(args...);
+            else if (entry.m_Signature == signature)
+                entry.m_Generic(entry.m_Core, &pack);
         }
         CheckModify();
     }
@@ -60,18 +62,23 @@ public:
     [[nodiscard]] bool IsExecuting() const noexcept { return m_isExcute; }
 
 private:
-    // Counts the loops running over this entry; erased listeners wait in `m_retired` until none runs.
+    // Marks the loops running over this entry; erased listeners wait in `m_retired` until none runs.
     struct RunningScope
     {
-        explicit RunningScope(EventDelegateData& data) noexcept : Data(data) { ++Data.m_running; }
+        explicit RunningScope(EventDelegateData& data) noexcept : Data(data), Outer(data.m_running)
+        {
+            Data.m_running = true;
+        }
         ~RunningScope()
         {
-            if (--Data.m_running == 0 && !Data.m_retired.empty())
+            Data.m_running = Outer;
+            if (!Outer && !Data.m_retired.empty()) [[unlikely]]
                 Data.m_retired.clear();
         }
         RunningScope(const RunningScope&) = delete;
         RunningScope& operator=(const RunningScope&) = delete;
         EventDelegateData& Data;
+        const bool Outer; // a loop over this entry runs further out
     };
 
     [[nodiscard]] std::size_t ListBytes() const noexcept
@@ -88,7 +95,7 @@ private:
     std::vector<AnyDelegate> m_deleteList;
     bool m_isExcute = false;
     bool m_dirty = false;
-    int m_running = 0;
+    bool m_running = false; // a loop over this entry runs
     std::vector<AnyDelegate> m_retired;
 };
 
