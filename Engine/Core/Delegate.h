@@ -55,6 +55,17 @@ struct DelegateIdentity
 template <class A>
 using DelegateParam = std::conditional_t<std::is_scalar_v<A>, const A&, A&&>;
 
+/// Passes a parameter on to the target as the delegate's signature would: scalars as values again.
+/// `arg` is the named `DelegateParam<A>` parameter.
+template <class A>
+constexpr decltype(auto) ForwardParam(std::remove_reference_t<DelegateParam<A>>& arg) noexcept
+{
+    if constexpr (std::is_scalar_v<A>)
+        return A(arg);
+    else
+        return static_cast<DelegateParam<A>>(arg);
+}
+
 template <class Signature>
 class Delegate;
 
@@ -211,20 +222,20 @@ private:
 
     static R InvokeFunction(const DelegateCore& d, DelegateParam<Args>... args)
     {
-        return LoadMethod<R (*)(Args...)>(d)(std::forward<DelegateParam<Args>>(args)...);
+        return LoadMethod<R (*)(Args...)>(d)(ForwardParam<Args>(args)...);
     }
 
     template <class C, class M>
     static R InvokeMember(const DelegateCore& d, DelegateParam<Args>... args)
     {
         C* object = static_cast<C*>(const_cast<void*>(d.m_Id.Target));
-        return (object->*LoadMethod<M>(d))(std::forward<DelegateParam<Args>>(args)...);
+        return (object->*LoadMethod<M>(d))(ForwardParam<Args>(args)...);
     }
 
     template <class Fn>
     static R InvokeFunctor(const DelegateCore& d, DelegateParam<Args>... args)
     {
-        return std::invoke(*static_cast<Fn*>(d.m_State.get()), std::forward<DelegateParam<Args>>(args)...);
+        return std::invoke(*static_cast<Fn*>(d.m_State.get()), ForwardParam<Args>(args)...);
     }
 
     DelegateCore m_Core;
