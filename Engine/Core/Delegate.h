@@ -50,13 +50,58 @@ struct DelegateIdentity
     }
 };
 
+/// How a delegate of parameter `A` passes it to its target: scalars taken by value as `const A&`, so
+/// that `void(int)` and `void(const int&)` delegates are called alike; other values as `A&&`.
+template <class A>
+using DelegateParam = std::conditional_t<std::is_scalar_v<A>, const A&, A&&>;
+
+/// Passes a parameter on to the target as the delegate's signature would: scalars as values again.
+/// `arg` is the named `DelegateParam<A>` parameter.
+template <class A>
+constexpr decltype(auto) ForwardParam(std::remove_reference_t<DelegateParam<A>>& arg) noexcept
+{
+    if constexpr (std::is_scalar_v<A>)
+        return A(arg);
+    else
+        return static_cast<DelegateParam<A>>(arg);
+}
+
 template <class Signature>
 class Delegate;
+
+/// The part of a delegate that does not depend on its signature, for lists that hold delegates of
+/// several signatures. `Call<R, Args...>` is valid only on the core of a `Delegate<R(Args...)>`, or of
+/// one whose parameters pass alike (see `DelegateParam`).
+class DelegateCore
+{
+public:
+    /// What equality compares.
+    [[nodiscard]] const DelegateIdentity& Identity() const noexcept { return m_Id; }
+    /// True for the core of the null delegate.
+    [[nodiscard]] bool IsNull() const noexcept { return m_Invoke == nullptr; }
+
+    /// Calls the target; the core must not be null. One indirect call.
+    template <class R, class... Args>
+    R Call(DelegateParam<Args>... args) const
+    {
+        return reinterpret_cast<R (*)(const DelegateCore&, DelegateParam<Args>...)>(m_Invoke)(
+            *this, std::forward<DelegateParam<Args>>(args)...);
+    }
+
+private:
+    template <class Signature>
+    friend class Delegate;
+
+    DelegateIdentity m_Id;
+    // R (*)(const DelegateCore&, DelegateParam<Args>...) of the delegate's signature.
+    void (*m_Invoke)() = nullptr;
+    std::shared_ptr<void> m_State;
+};
 
 template <class R, class... Args>
 class Delegate<R(Args...)>
 {
-    using Invoker = R (*)(const Delegate&, Args&&...);
+    using Invoker = R (*)(const DelegateCore&, DelegateParam<Args>...);
 
 public:
     using Kind = DelegateIdentity::Kind;
@@ -70,9 +115,9 @@ public:
     {
         if (!function)
             return;
-        m_Id.Form = Kind::Function;
-        StoreMethod(function);
-        m_Invoke = &InvokeFunction;
+        m_Core.m_Id.Form = Kind::Function;
+        StoreMethod(m_Core, function);
+        SetInvoker(&InvokeFunction);
     }
 
     /// A member function (of the object's class or a base) called on `object`; a null object or method
@@ -93,9 +138,9 @@ public:
     Delegate(const void* owner, std::uint64_t key, F&& functor)
     {
         BindFunctor(std::forward<F>(functor));
-        m_Id.Form = Kind::OwnedFunctor;
-        m_Id.Target = owner;
-        m_Id.Key = key;
+        m_Core.m_Id.Form = Kind::OwnedFunctor;
+        m_Core.m_Id.Target = owner;
+        m_Core.m_Id.Key = key;
     }
 
     /// A functor without an identity of its own: equal only to copies of this delegate.
@@ -105,93 +150,95 @@ public:
     explicit Delegate(F&& functor)
     {
         BindFunctor(std::forward<F>(functor));
-        m_Id.Form = Kind::Functor;
-        m_Id.Target = m_State.get();
+        m_Core.m_Id.Form = Kind::Functor;
+        m_Core.m_Id.Target = m_Core.m_State.get();
     }
 
     /// Calls the target; throws `InvalidOperationException` on the null delegate.
     R operator()(Args... args) const
     {
-        if (!m_Invoke)
+        if (m_Core.IsNull())
             throw InvalidOperationException("Delegate is null.");
-        return m_Invoke(*this, std::forward<Args>(args)...);
+        return m_Core.Call<R, Args...>(std::forward<Args>(args)...);
     }
     /// Same as the call operator.
     R Invoke(Args... args) const { return (*this)(std::forward<Args>(args)...); }
 
     /// True for the null delegate.
-    [[nodiscard]] bool IsNull() const noexcept { return m_Invoke == nullptr; }
+    [[nodiscard]] bool IsNull() const noexcept { return m_Core.IsNull(); }
     /// True unless null.
-    explicit operator bool() const noexcept { return m_Invoke != nullptr; }
+    explicit operator bool() const noexcept { return !m_Core.IsNull(); }
     /// The object of a member delegate, the owner of an owned functor, null otherwise.
     [[nodiscard]] const void* Target() const noexcept
     {
-        return m_Id.Form == Kind::Member || m_Id.Form == Kind::OwnedFunctor ? m_Id.Target : nullptr;
+        const DelegateIdentity& id = m_Core.m_Id;
+        return id.Form == Kind::Member || id.Form == Kind::OwnedFunctor ? id.Target : nullptr;
     }
     /// Which of the forms this delegate is.
-    [[nodiscard]] Kind Form() const noexcept { return m_Id.Form; }
+    [[nodiscard]] Kind Form() const noexcept { return m_Core.m_Id.Form; }
     /// What equality compares; usable across delegate types.
-    [[nodiscard]] const DelegateIdentity& Identity() const noexcept { return m_Id; }
+    [[nodiscard]] const DelegateIdentity& Identity() const noexcept { return m_Core.m_Id; }
+    /// The signature-free part, for lists of delegates of several signatures.
+    [[nodiscard]] const DelegateCore& Core() const noexcept { return m_Core; }
 
     /// Equal when both call the same thing (see the top of this file).
-    friend bool operator==(const Delegate& a, const Delegate& b) noexcept { return a.m_Id == b.m_Id; }
+    friend bool operator==(const Delegate& a, const Delegate& b) noexcept { return a.Identity() == b.Identity(); }
     friend bool operator==(const Delegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
 
 private:
     template <class P>
-    void StoreMethod(P pointer) noexcept
+    static void StoreMethod(DelegateCore& core, P pointer) noexcept
     {
-        static_assert(sizeof(P) <= sizeof(m_Id.Method), "pointer does not fit the delegate");
-        std::memcpy(m_Id.Method, &pointer, sizeof(P));
+        static_assert(sizeof(P) <= sizeof(core.m_Id.Method), "pointer does not fit the delegate");
+        std::memcpy(core.m_Id.Method, &pointer, sizeof(P));
     }
     template <class P>
-    [[nodiscard]] P LoadMethod() const noexcept
+    [[nodiscard]] static P LoadMethod(const DelegateCore& core) noexcept
     {
         P pointer;
-        std::memcpy(&pointer, m_Id.Method, sizeof(P));
+        std::memcpy(&pointer, core.m_Id.Method, sizeof(P));
         return pointer;
     }
+    void SetInvoker(Invoker invoker) noexcept { m_Core.m_Invoke = reinterpret_cast<void (*)()>(invoker); }
 
     template <class C, class M>
     void BindMember(C* object, M method) noexcept
     {
         if (!object || !method)
             return;
-        m_Id.Form = Kind::Member;
-        m_Id.Target = static_cast<const void*>(object);
-        StoreMethod(method);
-        m_Invoke = &InvokeMember<C, M>;
+        m_Core.m_Id.Form = Kind::Member;
+        m_Core.m_Id.Target = static_cast<const void*>(object);
+        StoreMethod(m_Core, method);
+        SetInvoker(&InvokeMember<C, M>);
     }
 
     template <class F>
     void BindFunctor(F&& functor)
     {
         using Fn = std::decay_t<F>;
-        m_State = std::make_shared<Fn>(std::forward<F>(functor));
-        m_Invoke = &InvokeFunctor<Fn>;
+        m_Core.m_State = std::make_shared<Fn>(std::forward<F>(functor));
+        SetInvoker(&InvokeFunctor<Fn>);
     }
 
-    static R InvokeFunction(const Delegate& d, Args&&... args)
+    static R InvokeFunction(const DelegateCore& d, DelegateParam<Args>... args)
     {
-        return d.LoadMethod<R (*)(Args...)>()(std::forward<Args>(args)...);
+        return LoadMethod<R (*)(Args...)>(d)(ForwardParam<Args>(args)...);
     }
 
     template <class C, class M>
-    static R InvokeMember(const Delegate& d, Args&&... args)
+    static R InvokeMember(const DelegateCore& d, DelegateParam<Args>... args)
     {
         C* object = static_cast<C*>(const_cast<void*>(d.m_Id.Target));
-        return (object->*d.LoadMethod<M>())(std::forward<Args>(args)...);
+        return (object->*LoadMethod<M>(d))(ForwardParam<Args>(args)...);
     }
 
     template <class Fn>
-    static R InvokeFunctor(const Delegate& d, Args&&... args)
+    static R InvokeFunctor(const DelegateCore& d, DelegateParam<Args>... args)
     {
-        return std::invoke(*static_cast<Fn*>(d.m_State.get()), std::forward<Args>(args)...);
+        return std::invoke(*static_cast<Fn*>(d.m_State.get()), ForwardParam<Args>(args)...);
     }
 
-    DelegateIdentity m_Id;
-    Invoker m_Invoke = nullptr;
-    std::shared_ptr<void> m_State;
+    DelegateCore m_Core;
 };
 
 } // namespace Corvel

@@ -9,11 +9,10 @@
 /// every code module of the process; the bus calls it only for sends whose argument types are exactly
 /// those parameter types (`T` and `const T&` parameters count alike).
 /// Two delegates are equal when their signatures are equal and they call the same thing
-/// (`Corvel::Delegate` equality). Copies share their target and allocate nothing.
+/// (`Corvel::Delegate` equality). Erasing and copying share the target and allocate nothing.
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -46,23 +45,25 @@ public:
         static_assert(((!std::is_rvalue_reference_v<A>) && ...), "listener parameters must not be rvalue references");
         if (handler.IsNull())
             return;
-        m_Impl = std::make_shared<const Typed<R, A...>>(handler);
+        m_Core = handler.Core();
+        m_Type = &typeid(R(std::remove_cvref_t<A>...));
+        m_Generic = &CallGeneric<R, A...>;
         m_Signature = SignatureNumber<R(std::remove_cvref_t<A>...)>();
-        m_Form = FormOf<A...>();
+        m_Direct = PassesAlike<R, A...>() ? m_Signature : 0;
     }
 
-    [[nodiscard]] bool IsNull() const noexcept { return m_Impl == nullptr; }
-    explicit operator bool() const noexcept { return m_Impl != nullptr; }
+    [[nodiscard]] bool IsNull() const noexcept { return m_Signature == 0; }
+    explicit operator bool() const noexcept { return m_Signature != 0; }
 
     /// The erased signature, `R(P...)` with references and cv-qualifiers removed from the parameters;
     /// null for the null delegate.
-    [[nodiscard]] const std::type_info* Signature() const noexcept { return m_Impl ? m_Impl->Signature : nullptr; }
+    [[nodiscard]] const std::type_info* Signature() const noexcept { return m_Type; }
 
     /// True when this is a non-null delegate of signature `signature`.
     [[nodiscard]] bool Is(const std::type_info& signature) const noexcept
     {
         // type_info compares by name when the pointers differ (types seen by several shared objects).
-        return m_Impl && (m_Impl->Signature == &signature || *m_Impl->Signature == signature);
+        return m_Type && (m_Type == &signature || *m_Type == signature);
     }
 
     /// The signature a send of arguments of types `T...` reaches.
@@ -86,45 +87,45 @@ public:
 
     friend bool operator==(const AnyDelegate& a, const AnyDelegate& b) noexcept
     {
-        if (a.m_Impl == b.m_Impl)
-            return true;
-        if (!a.m_Impl || !b.m_Impl)
-            return false;
-        return a.m_Signature == b.m_Signature && *a.m_Impl->Identity == *b.m_Impl->Identity;
+        return a.m_Signature == b.m_Signature && a.m_Core.Identity() == b.m_Core.Identity();
     }
     friend bool operator==(const AnyDelegate& a, std::nullptr_t) noexcept { return a.IsNull(); }
 
 private:
     friend class EventDelegateData;
 
-    struct Impl
-    {
-        const std::type_info* Signature = nullptr;
-        const Corvel::DelegateIdentity* Identity = nullptr; // the target's
-        void (*Invoke)(const Impl& self, const void* args) = nullptr;
-    };
+    // How a send passes `const P&` arguments, scalars by value and the rest by reference.
+    template <class U>
+    using Preferred = std::conditional_t<std::is_scalar_v<U>, U, const U&>;
 
+    // True when a send of `remove_cvref_t<A>...` may call the core as `Call<void, Preferred<P>...>`:
+    // no result and every parameter passed alike (no value copies of class arguments).
     template <class R, class... A>
-    struct Typed final : Impl
+    [[nodiscard]] static constexpr bool PassesAlike() noexcept
     {
-        explicit Typed(const Corvel::Delegate<R(A...)>& handler) : Target(handler)
-        {
-            Signature = &typeid(R(std::remove_cvref_t<A>...));
-            Identity = &Target.Identity();
-            Invoke = &Call;
-        }
-        Typed(const Typed&) = delete; // Identity points into this object
-        Typed& operator=(const Typed&) = delete;
+        return std::is_void_v<R> && (std::is_same_v<Corvel::DelegateParam<A>,
+                                                     Corvel::DelegateParam<Preferred<std::remove_cvref_t<A>>>> &&
+                                     ...);
+    }
 
-        static void Call(const Impl& self, const void* args)
-        {
-            using Pack = std::tuple<const std::remove_cvref_t<A>&...>;
-            const auto& target = static_cast<const Typed&>(self).Target;
-            std::apply([&target](const auto&... a) { static_cast<void>(target(a...)); }, *static_cast<const Pack*>(args));
-        }
+    // Passes the send's argument to a parameter of type `A`: class values as copies.
+    template <class A, class P>
+    static decltype(auto) Pass(const P& arg)
+    {
+        if constexpr (std::is_reference_v<A> || std::is_scalar_v<A>)
+            return (arg);
+        else
+            return A(arg);
+    }
 
-        Corvel::Delegate<R(A...)> Target;
-    };
+    // Calls a delegate of signature R(A...) with the arguments packed by a send.
+    template <class R, class... A>
+    static void CallGeneric(const Corvel::DelegateCore& core, const void* args)
+    {
+        using Pack = std::tuple<const std::remove_cvref_t<A>&...>;
+        std::apply([&core](const auto&... a) { static_cast<void>(core.Call<R, A...>(Pass<A>(a)...)); },
+                   *static_cast<const Pack*>(args));
+    }
 
     // Numbers a signature once per process by its type's name (types local to one translation unit by
     // their identity), so that code modules loaded later get the same numbers. Thread-safe.
@@ -161,62 +162,13 @@ private:
         return number;
     }
 
-    // How a listener takes its parameters P...: a send calls the first three forms directly, the
-    // others through the erased call.
-    enum Form : std::uint32_t
-    {
-        ByValue = 1,     // P...
-        Mixed = 2,       // scalars by value, the rest by const reference
-        ByReference = 3, // const P&...
-        Other = 4,
-    };
-    template <class U>
-    using Preferred = std::conditional_t<std::is_scalar_v<U>, U, const U&>;
-
-    template <class... A>
-    [[nodiscard]] static constexpr std::uint32_t FormOf() noexcept
-    {
-        if constexpr (std::is_same_v<void(A...), void(std::remove_cvref_t<A>...)>)
-            return ByValue;
-        else if constexpr (std::is_same_v<void(A...), void(Preferred<std::remove_cvref_t<A>>...)>)
-            return Mixed;
-        else if constexpr (std::is_same_v<void(A...), void(const std::remove_cvref_t<A>&...)>)
-            return ByReference;
-        else
-            return Other;
-    }
-
-    // Calls a listener of signature `void(P...)` (the caller has checked) with the send's arguments.
-    template <class... P>
-    static void Call(const Impl& listener, std::uint32_t form, const void* pack, const P&... args)
-    {
-        static_assert(FormOf<P...>() == ByValue);
-        switch (form) {
-        case ByValue:
-            static_cast<void>(static_cast<const Typed<void, P...>&>(listener).Target(args...));
-            return;
-        case Mixed:
-            if constexpr (FormOf<Preferred<P>...>() == Mixed) {
-                static_cast<void>(static_cast<const Typed<void, Preferred<P>...>&>(listener).Target(args...));
-                return;
-            }
-            break;
-        case ByReference:
-            if constexpr (FormOf<const P&...>() == ByReference) {
-                static_cast<void>(static_cast<const Typed<void, const P&...>&>(listener).Target(args...));
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        listener.Invoke(listener, pack);
-    }
-
-    std::shared_ptr<const Impl> m_Impl;
-    // The signature's number (0 for the null delegate) and the listener's parameter form.
+    // The signature's number, and the same number when a send calls the core directly (else 0); both 0
+    // for the null delegate. First: what every send reads.
+    std::uint32_t m_Direct = 0;
     std::uint32_t m_Signature = 0;
-    std::uint32_t m_Form = 0;
+    Corvel::DelegateCore m_Core;
+    const std::type_info* m_Type = nullptr;
+    void (*m_Generic)(const Corvel::DelegateCore& core, const void* args) = nullptr;
 };
 
 } // namespace QEL

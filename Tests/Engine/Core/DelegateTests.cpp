@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ TEST(DelegateTests, InvokesEveryForm)
     Delegate<void(std::string&)> append([](std::string& s) { s += "b"; });
     append(text);
     EXPECT_EQ(text, "ab");
+    // Values reach the target as values: moved when they are objects, also into functors taking them
+    // as rvalues.
+    Delegate<int(std::unique_ptr<int>)> take([](std::unique_ptr<int> p) { return *p; });
+    EXPECT_EQ(take(std::make_unique<int>(6)), 6);
+    EXPECT_EQ(IntFn([](int&& v) { return v + 1; })(2), 3);
+    Delegate<std::string(std::string)> keep([](std::string&& s) { return std::move(s); });
+    EXPECT_EQ(keep(std::string(40, 'k')), std::string(40, 'k'));
 
     IntFn null;
     EXPECT_TRUE(null.IsNull());

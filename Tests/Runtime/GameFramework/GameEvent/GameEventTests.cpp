@@ -322,6 +322,32 @@ TEST_F(GameEventTest, NestedSendOfTheSameIdAppliesChangesEarly)
     EXPECT_EQ(ListenerCount(1), 5u);
 }
 
+// A listener whose nested send erases it and moves the list keeps its state until it returns.
+TEST_F(GameEventTest, AListenerErasedWhileItRunsStaysAlive)
+{
+    bool nested = false;
+    auto token = std::make_shared<std::string>(64, 's');
+    const std::weak_ptr<std::string> alive = token;
+    GameEvent::AddEventListener(1, Action<>(this, 99, [this, &nested, token = std::move(token)] {
+        if (nested)
+            return;
+        nested = true;
+        GameEvent::RemoveEventListener(1, Action<>(this, 99, [] {}));
+        for (int i = 0; i < 64; ++i) // the inner send's end grows the list past its capacity
+            GameEvent::AddEventListener(1, Listener("x" + std::to_string(i)));
+        GameEvent::Send(1);
+        log.push_back(*token); // the captured state outlived the removal
+    }));
+
+    GameEvent::Send(1);
+    // The outer loop resumes at index 1 of the merged list: "x0" took the erased listener's place.
+    ASSERT_EQ(log.size(), 64u);
+    EXPECT_EQ(log[0], std::string(64, 's'));
+    EXPECT_EQ(log[1], "x1");
+    EXPECT_EQ(ListenerCount(1), 64u);
+    EXPECT_TRUE(alive.expired()); // released once the dispatch ended
+}
+
 TEST_F(GameEventTest, AThrowingListenerLeavesItsIdDeferringChanges)
 {
     bool fail = true;
