@@ -283,7 +283,7 @@ TEST_F(ZipWrapperTests, EscapingEntriesAreRefused)
         EXPECT_EQ(ReadText(out / "ok.txt"), "fine") << "entries before the refused one stay";
         EXPECT_TRUE(fs::is_empty(outside));
         EXPECT_FALSE(fs::exists(m_Root / "x"));
-        EXPECT_FALSE(fs::exists("/tmp/x") && ReadText("/tmp/x") == "evil");
+        EXPECT_FALSE(fs::is_regular_file("/tmp/x") && ReadText("/tmp/x") == "evil");
         ASSERT_FALSE(m_Errors.empty());
         EXPECT_NE(m_Errors.back().find("refused"), std::string::npos) << m_Errors.back();
     }
