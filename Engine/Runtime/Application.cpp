@@ -19,6 +19,8 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
+#include "Engine/Render/RenderTexture.h"
+#include "Engine/Render/Shader.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -311,6 +313,8 @@ void Application::Internal::Reset()
     Resources::Internal::Reset();
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
+    RenderTexture::Internal::Reset();
+    Shader::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();
