@@ -1,7 +1,7 @@
 // The frosted-background blur of one 1080 x 2400 camera image on the CPU: down-sampled by 2^2 to
 // 270 x 600 through pass 0, then three rounds of the vertical and horizontal passes with a growing
 // spread, each into a new pooled temporary (RGB 11-11-10 float) as the blur layer draws it.
-// "FrameCopy" is the unchanged copy of the camera image to its destination that precedes it.
+// "DownSamplePass" is pass 0 alone; "FrameCopy" is the unchanged copy of the camera image to its destination that precedes it.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +52,18 @@ void GaussianBlurLayer(benchmark::State& state)
     RenderTexture::Internal::Reset();
 }
 
+void DownSamplePass(benchmark::State& state)
+{
+    const auto image = CameraImage();
+    Material material(Shader::Find("UI/UIGaussianBlurLayer"));
+    material.SetFloat("_DownSampleValue", 0.75f);
+    RenderTexture dest(270, 600, 0, RenderTextureFormat::RGB111110Float);
+    for (auto _ : state) {
+        Graphics::Blit(image.get(), &dest, &material, 0);
+        benchmark::DoNotOptimize(dest.FloatChannels().data());
+    }
+}
+
 void FrameCopy(benchmark::State& state)
 {
     const auto image = CameraImage();
@@ -65,4 +77,5 @@ void FrameCopy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GaussianBlurLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(DownSamplePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameCopy)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,14 @@ void Copy(const Texture& source, RenderTexture& dest)
 {
     const int w = dest.GetWidth(), h = dest.GetHeight();
     if (source.GetWidth() == w && source.GetHeight() == h) {
+        // One size and one storage: the channels as they are (an image without alpha already reads 1).
+        if (source.IsFloat() == dest.IsFloat() && (source.HasAlpha() == dest.HasAlpha() || dest.HasAlpha())) {
+            if (dest.IsFloat())
+                std::ranges::copy(source.FloatChannels(), dest.FloatChannels().begin());
+            else
+                std::ranges::copy(source.ByteChannels(), dest.ByteChannels().begin());
+            return;
+        }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 dest.SetPixel(x, y, source.GetPixel(x, y));

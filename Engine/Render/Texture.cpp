@@ -27,11 +27,6 @@ float PixelCoordinate(float uv, int size) noexcept
     return std::clamp(uv * static_cast<float>(size) - 0.5f, -1.0f, static_cast<float>(size));
 }
 
-Color Lerp(Color a, Color b, float t) noexcept
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 } // namespace
 
 Texture::Texture(int width, int height, bool isFloat, bool hasAlpha)
@@ -107,9 +102,24 @@ Color Texture::GetPixelBilinear(float u, float v) const noexcept
     const float fx = std::floor(px), fy = std::floor(py);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const float tx = px - fx, ty = py - fy;
-    const Color bottom = Lerp(GetPixel(x, y), GetPixel(x + 1, y), tx);
-    const Color top = Lerp(GetPixel(x, y + 1), GetPixel(x + 1, y + 1), tx);
-    return Lerp(bottom, top, ty);
+    const std::size_t w = static_cast<std::size_t>(m_Width);
+    const std::size_t x0 = static_cast<std::size_t>(std::clamp(x, 0, m_Width - 1)) * 4;
+    const std::size_t x1 = static_cast<std::size_t>(std::clamp(x + 1, 0, m_Width - 1)) * 4;
+    const std::size_t y0 = static_cast<std::size_t>(std::clamp(y, 0, m_Height - 1)) * w * 4;
+    const std::size_t y1 = static_cast<std::size_t>(std::clamp(y + 1, 0, m_Height - 1)) * w * 4;
+    const float w00 = (1.0f - tx) * (1.0f - ty), w10 = tx * (1.0f - ty), w01 = (1.0f - tx) * ty, w11 = tx * ty;
+    float out[4];
+    if (m_IsFloat) {
+        const float* p = m_Floats.data();
+        for (std::size_t c = 0; c < 4; ++c)
+            out[c] = p[y0 + x0 + c] * w00 + p[y0 + x1 + c] * w10 + p[y1 + x0 + c] * w01 + p[y1 + x1 + c] * w11;
+    } else {
+        const std::uint8_t* p = m_Bytes.data();
+        constexpr float k = 1.0f / 255.0f;
+        for (std::size_t c = 0; c < 4; ++c)
+            out[c] = (p[y0 + x0 + c] * w00 + p[y0 + x1 + c] * w10 + p[y1 + x0 + c] * w01 + p[y1 + x1 + c] * w11) * k;
+    }
+    return {out[0], out[1], out[2], out[3]};
 }
 
 std::vector<Color> Texture::GetPixels() const

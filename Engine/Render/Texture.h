@@ -71,6 +71,7 @@ public:
     [[nodiscard]] std::span<const float> FloatChannels() const noexcept { return m_Floats; }
     [[nodiscard]] std::span<float> FloatChannels() noexcept { return m_Floats; }
     [[nodiscard]] std::span<const std::uint8_t> ByteChannels() const noexcept { return m_Bytes; }
+    [[nodiscard]] std::span<std::uint8_t> ByteChannels() noexcept { return m_Bytes; }
 
     /// Throws `ArgumentException` unless both sides are from 1 to `MaxSize`.
     static void ValidateSize(int width, int height);

@@ -127,6 +127,45 @@ TEST_F(BlurTest, PixelsKeepWhatTheirFormatStores)
     }
 }
 
+TEST_F(BlurTest, CopyWithoutMaterialConvertsAndResamples)
+{
+    // 4 x 2 float source: left half dark, right half bright, one negative channel.
+    auto source = std::make_shared<Texture2D>(4, 2, TextureFormat::RGBAFloat);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            source->SetPixel(x, y, x < 2 ? Color(0.2f, -0.5f, 0.0f, 0.5f) : Color(0.6f, 0.5f, 1.5f, 0.5f));
+    struct Case
+    {
+        int Width, Height;
+        RenderTextureFormat Format;
+        int X, Y;
+        Color Expected;
+    };
+    const Case cases[] = {
+        {4, 2, RenderTextureFormat::ARGBFloat, 0, 0, Color(0.2f, -0.5f, 0.0f, 0.5f)},      // as stored
+        {4, 2, RenderTextureFormat::RGB111110Float, 3, 1, Color(0.6f, 0.5f, 1.5f, 1.0f)},  // no alpha
+        {4, 2, RenderTextureFormat::RGB111110Float, 0, 1, Color(0.2f, 0.0f, 0.0f, 1.0f)},  // no sign
+        {4, 2, RenderTextureFormat::ARGB32, 3, 0, Color(0.6f, 0.5f, 1.0f, 128 / 255.0f)},  // 8 bits
+        {2, 1, RenderTextureFormat::ARGBFloat, 0, 0, Color(0.2f, -0.5f, 0.0f, 0.5f)},      // halved: each
+        {2, 1, RenderTextureFormat::ARGBFloat, 1, 0, Color(0.6f, 0.5f, 1.5f, 0.5f)},       // half alone
+        {1, 1, RenderTextureFormat::ARGBFloat, 0, 0, Color(0.4f, 0.0f, 0.75f, 0.5f)},      // the middle
+    };
+    for (const auto& c : cases) {
+        RenderTexture dest(c.Width, c.Height, 0, c.Format);
+        Graphics::Blit(source.get(), &dest);
+        const Color p = dest.GetPixel(c.X, c.Y);
+        EXPECT_NEAR(p.r, c.Expected.r, 3e-3f) << c.Width << " x " << c.Height;
+        EXPECT_NEAR(p.g, c.Expected.g, 3e-3f) << c.Width << " x " << c.Height;
+        EXPECT_NEAR(p.b, c.Expected.b, 3e-3f) << c.Width << " x " << c.Height;
+        EXPECT_NEAR(p.a, c.Expected.a, 3e-3f) << c.Width << " x " << c.Height;
+    }
+    // A source without alpha copied into one with alpha reads opaque.
+    RenderTexture opaque(4, 2, 0, RenderTextureFormat::RGB111110Float), withAlpha(4, 2, 0, RenderTextureFormat::ARGBFloat);
+    Graphics::Blit(source.get(), &opaque);
+    Graphics::Blit(&opaque, &withAlpha);
+    EXPECT_EQ(withAlpha.GetPixel(0, 0), Color(0.2f, 0.0f, 0.0f, 1.0f));
+}
+
 TEST_F(BlurTest, EachBlurPassWorksAlongItsOwnAxis)
 {
     auto rows = std::make_shared<Texture2D>(16, 16, TextureFormat::RGBAFloat);    // horizontal stripes
