@@ -45,19 +45,6 @@ Vector2 Centre(const RenderTexture& dest, int x, int y)
     return {(static_cast<float>(x) + 0.5f) * texel.x, (static_cast<float>(y) + 0.5f) * texel.y};
 }
 
-void DownSample(const Texture& source, RenderTexture& dest, const Material& material)
-{
-    const Vector2 step = source.GetTexelSize() * Spread(material);
-    for (int y = 0; y < dest.GetHeight(); ++y)
-        for (int x = 0; x < dest.GetWidth(); ++x) {
-            const Vector2 c = Centre(dest, x, y);
-            const Color a = source.Sample(c.x - step.x, c.y - step.y), b = source.Sample(c.x + step.x, c.y - step.y);
-            const Color d = source.Sample(c.x - step.x, c.y + step.y), e = source.Sample(c.x + step.x, c.y + step.y);
-            dest.SetPixel(x, y, {(a.r + b.r + d.r + e.r) * 0.25f, (a.g + b.g + d.g + e.g) * 0.25f,
-                                 (a.b + b.b + d.b + e.b) * 0.25f, (a.a + b.a + d.a + e.a) * 0.25f});
-        }
-}
-
 /// Where tap k of a pixel lands: the two source pixels it blends (clamped to the image) and the weight
 /// of the second, as bilinear sampling at pixel position `p` gives them.
 struct Tap
@@ -83,6 +70,77 @@ void StoreFormat(float* px, bool hasAlpha)
         px[2] = std::max(px[2], 0.0f);
         px[3] = 1.0f;
     }
+}
+
+/// Where each destination pixel's centre, moved by `offset` source pixels, lands in the source.
+std::vector<Tap> AxisTaps(int destSize, int sourceSize, float offset)
+{
+    std::vector<Tap> taps(static_cast<std::size_t>(destSize));
+    const float scale = static_cast<float>(sourceSize) / static_cast<float>(destSize);
+    for (int i = 0; i < destSize; ++i)
+        taps[static_cast<std::size_t>(i)] = Place((static_cast<float>(i) + 0.5f) * scale - 0.5f + offset, sourceSize);
+    return taps;
+}
+
+/// Adds `weight` × the source read bilinearly at column taps `tx`, row tap `ty` (channel values are
+/// `T` scaled by `k`).
+template <class T>
+void AddBilinear(const T* pixels, std::size_t width, const Tap& tx, const Tap& ty, float weight, float k, float* sum)
+{
+    const T* r0 = pixels + static_cast<std::size_t>(ty.First) * width * 4;
+    const T* r1 = pixels + static_cast<std::size_t>(ty.Second) * width * 4;
+    const std::size_t a = static_cast<std::size_t>(tx.First) * 4, b = static_cast<std::size_t>(tx.Second) * 4;
+    const float w00 = (1.0f - tx.T) * (1.0f - ty.T) * weight * k, w10 = tx.T * (1.0f - ty.T) * weight * k;
+    const float w01 = (1.0f - tx.T) * ty.T * weight * k, w11 = tx.T * ty.T * weight * k;
+    for (std::size_t c = 0; c < 4; ++c)
+        sum[c] += static_cast<float>(r0[a + c]) * w00 + static_cast<float>(r0[b + c]) * w10 +
+                  static_cast<float>(r1[a + c]) * w01 + static_cast<float>(r1[b + c]) * w11;
+}
+
+template <class T>
+void DownSampleFrom(const T* pixels, float k, const Texture& source, RenderTexture& dest, float spread)
+{
+    const int sw = source.GetWidth(), sh = source.GetHeight(), dw = dest.GetWidth(), dh = dest.GetHeight();
+    const auto left = AxisTaps(dw, sw, -spread), right = AxisTaps(dw, sw, spread);
+    const auto below = AxisTaps(dh, sh, -spread), above = AxisTaps(dh, sh, spread);
+    const auto width = static_cast<std::size_t>(sw);
+    for (int y = 0; y < dh; ++y) {
+        const Tap& lo = below[static_cast<std::size_t>(y)];
+        const Tap& hi = above[static_cast<std::size_t>(y)];
+        for (int x = 0; x < dw; ++x) {
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            const Tap& l = left[static_cast<std::size_t>(x)];
+            const Tap& r = right[static_cast<std::size_t>(x)];
+            AddBilinear(pixels, width, l, lo, 0.25f, k, sum);
+            AddBilinear(pixels, width, r, lo, 0.25f, k, sum);
+            AddBilinear(pixels, width, l, hi, 0.25f, k, sum);
+            AddBilinear(pixels, width, r, hi, 0.25f, k, sum);
+            dest.SetPixel(x, y, {sum[0], sum[1], sum[2], sum[3]});
+        }
+    }
+}
+
+/// Four bilinear samples at diagonal offsets of ± spread source pixels, averaged. Bilinear reads are
+/// separable, so where the samples land is worked out once a column and once a row.
+void DownSample(const Texture& source, RenderTexture& dest, const Material& material)
+{
+    const float spread = Spread(material);
+    if (source.GetFilterMode() == FilterMode::Bilinear) {
+        if (source.IsFloat())
+            DownSampleFrom(source.FloatChannels().data(), 1.0f, source, dest, spread);
+        else
+            DownSampleFrom(source.ByteChannels().data(), 1.0f / 255.0f, source, dest, spread);
+        return;
+    }
+    const Vector2 step = source.GetTexelSize() * spread;
+    for (int y = 0; y < dest.GetHeight(); ++y)
+        for (int x = 0; x < dest.GetWidth(); ++x) {
+            const Vector2 c = Centre(dest, x, y);
+            const Color a = source.Sample(c.x - step.x, c.y - step.y), b = source.Sample(c.x + step.x, c.y - step.y);
+            const Color d = source.Sample(c.x - step.x, c.y + step.y), e = source.Sample(c.x + step.x, c.y + step.y);
+            dest.SetPixel(x, y, {(a.r + b.r + d.r + e.r) * 0.25f, (a.g + b.g + d.g + e.g) * 0.25f,
+                                 (a.b + b.b + d.b + e.b) * 0.25f, (a.a + b.a + d.a + e.a) * 0.25f});
+        }
 }
 
 /// Float source and destination of one size, bilinear: taps fall between whole pixels along one axis

@@ -200,6 +200,40 @@ TEST_F(BlurTest, EachBlurPassWorksAlongItsOwnAxis)
     }
 }
 
+TEST_F(BlurTest, DownSampleAveragesFourDiagonalBilinearSamples)
+{
+    // Reference: the source's own bilinear reads at the destination pixel centre ± spread source pixels.
+    auto source = Checkerboard(40, 28, 3);
+    for (int y = 0; y < 28; ++y)
+        source->SetPixel(y % 40, y, Color(0.2f, 0.9f, 0.4f, 0.6f)); // not symmetric
+    for (float spread : {0.0f, 0.75f, 2.5f, -1.0f, 500.0f}) {
+        m_Blur.SetFloat(m_Spread, spread);
+        for (auto [w, h] : {std::pair{10, 7}, std::pair{40, 28}, std::pair{13, 5}}) {
+            RenderTexture dest(w, h, 0, RenderTextureFormat::ARGBFloat);
+            Graphics::Blit(source.get(), &dest, &m_Blur, 0);
+            float worst = 0.0f;
+            const Vector2 step = source->GetTexelSize() * spread;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+                    const Color p = dest.GetPixel(x, y);
+                    float expected[4] = {};
+                    for (float dx : {-1.0f, 1.0f})
+                        for (float dy : {-1.0f, 1.0f}) {
+                            const Color s = source->GetPixelBilinear(u + dx * step.x, v + dy * step.y);
+                            expected[0] += s.r / 4;
+                            expected[1] += s.g / 4;
+                            expected[2] += s.b / 4;
+                            expected[3] += s.a / 4;
+                        }
+                    worst = std::max({worst, std::abs(p.r - expected[0]), std::abs(p.g - expected[1]),
+                                      std::abs(p.b - expected[2]), std::abs(p.a - expected[3])});
+                }
+            EXPECT_LT(worst, 1e-4f) << w << " x " << h << " spread " << spread;
+        }
+    }
+}
+
 TEST_F(BlurTest, FloatAndByteSourcesBlurAlike)
 {
     // Float images of one size take the row-wise path, the rest the per-sample one: both must agree.
