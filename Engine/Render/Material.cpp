@@ -5,6 +5,8 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Render/Shader.h"
 
+CORVEL_TYPE(Corvel::Material, "Corvel.Material")
+
 namespace Corvel {
 
 Material::Material(std::shared_ptr<Shader> shader)

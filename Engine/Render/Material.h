@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/Type.h"
 #include "Engine/Render/ShaderProperties.h"
 
 namespace Corvel {
 
 class Shader;
 
-class Material : public ShaderProperties
+class Material : public Object, public ShaderProperties
 {
 public:
     /// A material of `shader`, named after it; throws `ArgumentNullException` for null.

@@ -6,6 +6,8 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 
+CORVEL_TYPE(Corvel::RenderTexture, "Corvel.RenderTexture", Corvel::Texture)
+
 namespace Corvel {
 
 namespace {

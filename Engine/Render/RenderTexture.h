@@ -1,7 +1,8 @@
 #pragma once
 /// Render textures: the images blits draw into. Short-lived ones come from a pool of temporaries:
 /// `GetTemporary` hands out a released texture of the same size, depth and format when there is one,
-/// and `ReleaseTemporary` gives it back (its pixels are then undefined for the next user).
+/// and `ReleaseTemporary` gives it back (its pixels are then undefined for the next user). The pool is
+/// the main thread's.
 
 #include <memory>
 
@@ -39,6 +40,10 @@ public:
     /// other than 0, 16, 24 or 32.
     [[nodiscard]] static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBuffer = 0,
                                                                      RenderTextureFormat format = RenderTextureFormat::Default);
+    [[nodiscard]] static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, RenderTextureFormat format)
+    {
+        return GetTemporary(width, height, 0, format);
+    }
     /// Returns a temporary to the pool. Null does nothing; a texture that is no temporary in use (never
     /// pooled, or already released) is logged as an error and left alone, so it is never handed out twice.
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);

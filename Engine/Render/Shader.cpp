@@ -8,6 +8,8 @@
 #include "Engine/Core/Exception.h"
 #include "Engine/Render/GaussianBlurShader.h"
 
+CORVEL_TYPE(Corvel::Shader, "Corvel.Shader")
+
 namespace Corvel {
 
 namespace {

@@ -2,12 +2,15 @@
 /// Shaders: named programs of one or more passes. Here a pass is a CPU kernel that draws a source
 /// texture into a destination reading the material's values (`Graphics::Blit`). Shaders are found by
 /// name among the engine's built-in ones ("UI/UIGaussianBlurLayer") and those registered at run time.
+/// The registry and the global keywords are the main thread's; `PropertyToID` may be called anywhere.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Engine/Core/Type.h"
 
 namespace Corvel {
 
@@ -24,7 +27,7 @@ struct ShaderPass
     ShaderPassKernel Kernel;
 };
 
-class Shader
+class Shader : public Object
 {
 public:
     /// Throws `ArgumentException` for an empty name, no pass, or a pass without a kernel.

@@ -5,6 +5,8 @@
 
 #include "Engine/Core/Exception.h"
 
+CORVEL_TYPE(Corvel::Texture, "Corvel.Texture")
+
 namespace Corvel {
 
 namespace {

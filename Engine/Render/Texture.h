@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Type.h"
 #include "Engine/Math/Color.h"
 #include "Engine/Math/Vector.h"
 
@@ -22,7 +23,7 @@ enum class FilterMode
     Bilinear = 1,
 };
 
-class Texture
+class Texture : public Object
 {
 public:
     /// Largest width or height accepted.

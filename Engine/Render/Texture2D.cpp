@@ -1,5 +1,7 @@
 #include "Engine/Render/Texture2D.h"
 
+CORVEL_TYPE(Corvel::Texture2D, "Corvel.Texture2D", Corvel::Texture)
+
 namespace Corvel {
 
 Texture2D::Texture2D(int width, int height, TextureFormat format)

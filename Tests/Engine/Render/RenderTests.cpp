@@ -221,9 +221,10 @@ TEST_F(RenderTest, TemporaryPoolReusesReleasedTexturesOfTheSameKind)
     EXPECT_EQ(RenderTexture::GetPooledTemporaryCount(), 1);
 
     // Another size, format or depth is not served by the released one.
-    auto otherFormat = RenderTexture::GetTemporary(270, 600, 0, RenderTextureFormat::ARGB32);
+    auto otherFormat = RenderTexture::GetTemporary(270, 600, RenderTextureFormat::Default);
     auto otherSize = RenderTexture::GetTemporary(600, 270, 0, RenderTextureFormat::RGB111110Float);
     auto otherDepth = RenderTexture::GetTemporary(270, 600, 24, RenderTextureFormat::RGB111110Float);
+    EXPECT_EQ(otherFormat->GetFormat(), RenderTextureFormat::ARGB32);
     EXPECT_NE(otherFormat, a);
     EXPECT_NE(otherSize, a);
     EXPECT_NE(otherDepth, a);
