@@ -62,7 +62,7 @@ Tap Place(float p, int size)
 }
 
 /// Stores one accumulated float pixel as the destination's format holds it.
-void StoreFormat(float* px, bool hasAlpha)
+inline void StoreFormat(float* px, bool hasAlpha)
 {
     if (!hasAlpha) {
         px[0] = std::max(px[0], 0.0f);
@@ -179,12 +179,12 @@ void BlurVertical(const Texture& source, RenderTexture& dest, const Material& ma
     float* out = dest.FloatChannels().data();
     const auto& w = Weights();
     for (int y = 0; y < height; ++y) {
-        float* row = out + static_cast<std::size_t>(y) * rowLength;
+        float* __restrict row = out + static_cast<std::size_t>(y) * rowLength;
         std::fill(row, row + rowLength, 0.0f);
         for (int k = -Radius; k <= Radius; ++k) {
             const Tap tap = Place(static_cast<float>(y) + static_cast<float>(k) * spread, height);
-            const float* a = in + static_cast<std::size_t>(tap.First) * rowLength;
-            const float* b = in + static_cast<std::size_t>(tap.Second) * rowLength;
+            const float* __restrict a = in + static_cast<std::size_t>(tap.First) * rowLength;
+            const float* __restrict b = in + static_cast<std::size_t>(tap.Second) * rowLength;
             const float wa = w[static_cast<std::size_t>(k + Radius)] * (1.0f - tap.T);
             const float wb = w[static_cast<std::size_t>(k + Radius)] * tap.T;
             for (std::size_t i = 0; i < rowLength; ++i)
