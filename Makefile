@@ -7,7 +7,8 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache clang-14 lib
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev libzip-dev \
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libimgui-dev libsdl2-dev libstb-dev \
   libmpfr-dev libgmp-dev libsndfile1-dev zip unzip python3 g++-aarch64-linux-gnu qemu-user \
-  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-mingw-w64-x86-64-win32 wine64
+  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-mingw-w64-x86-64-win32 wine64 \
+  fonts-dejavu-core fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

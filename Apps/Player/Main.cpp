@@ -1,10 +1,14 @@
 // qel-player: loads the start scene and runs the frame loop.
 //
 //   qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]
+//              [--window] [--screenshot FILE]
 //
 // Real time by default; --frames or --fixed-dt run headless with a fixed step (until a quit request,
 // or for N frames). --audio plays the engine's mixed sound through the default sound card. Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
 // cannot be loaded, 2 for a bad option.
+// --window shows the GUI pass in an SDL2 + OpenGL 3 window (headless without it); --screenshot FILE
+// opens the window and writes the last frame (the N-th with --frames N) to FILE as PNG; exit code 3
+// when there is no display or the file cannot be written.
 
 #include <charconv>
 #include <cmath>
@@ -16,6 +20,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "Apps/Player/GuiWindow.h"
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Console/Console.h"
 #include "Engine/Resources/Resources.h"
@@ -28,7 +33,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]\n";
+    "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]\n"
+    "                  [--window] [--screenshot FILE]\n";
 
 /// Plays the mixer's output on the default sound card; the frames are queued from the main thread.
 class SoundCard
@@ -77,6 +83,16 @@ private:
     SDL_AudioDeviceID m_Device = 0;
 };
 
+/// Prints an address the application asked to open, as one line (control characters shown as '?').
+void PrintOpenedURL(const std::string& url)
+{
+    std::string line = "qel-player: open URL ";
+    for (const char c : url)
+        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 int BadOption(const std::string& message)
 {
     std::fprintf(stderr, "qel-player: %s\n%s", message.c_str(), kUsage);
@@ -93,6 +109,8 @@ int main(int argc, char** argv)
     float fixedDt = 1.0f / 60.0f;
     bool headless = false;
     bool audio = false;
+    bool window = false;
+    std::string screenshot;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -102,6 +120,17 @@ int main(int argc, char** argv)
         }
         if (arg == "--audio") {
             audio = true;
+            continue;
+        }
+        if (arg == "--window") {
+            window = true;
+            continue;
+        }
+        if (arg == "--screenshot") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return BadOption("option '--screenshot' needs a file");
+            screenshot = argv[++i];
+            window = true;
             continue;
         }
         if (arg != "--scene" && arg != "--frames" && arg != "--fixed-dt" && arg != "--data-root")
@@ -140,12 +169,20 @@ int main(int argc, char** argv)
     }
 #endif
     Console::SetWriteToStdio(true);
+    Application::Internal::SetOpenURLHandler(&PrintOpenedURL);
     SoundCard soundCard;
     if (audio)
         (void)soundCard.Open(); // without a sound card the run goes on silently
     // A headless frame is as long as asked, even beyond the clock's usual maximum.
     if (headless && fixedDt > Time::GetMaximumDeltaTime())
         Time::SetMaximumDeltaTime(fixedDt);
+    GuiWindow guiWindow;
+    if (window) {
+        if (!guiWindow.Open(Screen::GetWidth(), Screen::GetHeight()))
+            return 3;
+        if (!screenshot.empty())
+            guiWindow.SetScreenshot(screenshot, frames > 0 ? frames : 1);
+    }
     SceneManager::SetBuildScenes({scene});
     SceneManager::LoadScene(0);
 
@@ -169,6 +206,8 @@ int main(int argc, char** argv)
         exitCode = Application::Run();
     }
     Application::Internal::Reset(); // tears the scene down: OnDisabled, OnTeardown
+    if (!guiWindow.ScreenshotDone())
+        exitCode = 3;
     std::fflush(stdout);
     return exitCode;
 }

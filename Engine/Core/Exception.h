@@ -47,6 +47,8 @@ CORVEL_DECLARE_EXCEPTION(IndexOutOfRangeException, Exception, "System.IndexOutOf
 /// Work that stopped because its cancellation token fired.
 CORVEL_DECLARE_EXCEPTION(OperationCanceledException, Exception, "System.OperationCanceledException")
 CORVEL_DECLARE_EXCEPTION(IOException, Exception, "System.IO.IOException")
+/// A component that another one requires is not on its scene object.
+CORVEL_DECLARE_EXCEPTION(MissingComponentException, Exception, "Corvel.MissingComponentException")
 
 /// An operation this implementation does not provide.
 class NotImplementedException : public Exception

@@ -184,9 +184,40 @@ void Type::Unregister(const Type* type)
         r.ByName.erase(it);
     r.Order.erase(std::remove(r.Order.begin(), r.Order.end(), type), r.Order.end());
     node.m_Registered = false;
-    // Code of an unloading module must not be reachable any more.
+    // Code of an unloading module must not be reachable any more. Method records stay (callers may
+    // hold them) but are no longer found.
     node.m_Factory = nullptr;
     node.m_Fields.clear();
+    for (StaticMethodInfo& method : node.m_StaticMethods)
+        method.Invoke = nullptr;
+}
+
+const StaticMethodInfo* Type::FindStaticMethod(std::string_view name) const
+{
+    Registry& r = TheRegistry();
+    std::shared_lock lock(r.Mutex);
+    for (const StaticMethodInfo& method : m_StaticMethods)
+        if (method.Name == name && method.Invoke)
+            return &method;
+    return nullptr;
+}
+
+const StaticMethodInfo& Type::AddStaticMethod(const Type* type, StaticMethodInfo method)
+{
+    if (!type)
+        throw ArgumentNullException("type");
+    if (method.Name.empty() || !method.Invoke)
+        throw ArgumentException("A static method needs a name and a callable.", "method");
+    Registry& r = TheRegistry();
+    std::unique_lock lock(r.Mutex);
+    Type& node = TypeRegistryAccess::Mut(type);
+    if (!node.m_Registered)
+        throw ArgumentException("Class '" + node.m_FullName + "' is not registered.", "type");
+    for (const StaticMethodInfo& existing : node.m_StaticMethods)
+        if (existing.Name == method.Name && existing.Invoke)
+            throw ArgumentException("Class '" + node.m_FullName + "' already has a static method '" + method.Name + "'.",
+                                    "method");
+    return node.m_StaticMethods.emplace_back(std::move(method));
 }
 
 std::vector<std::string> Type::RegistrationErrors()

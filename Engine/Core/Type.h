@@ -12,12 +12,18 @@
 /// Full names are dotted ("Namespace.Class"), independent of the C++ namespaces. A class with private
 /// fields adds `CORVEL_REFLECT(Class)` to its body so that its field list can reach them. Types
 /// registered by a code module are unregistered when the module unloads.
+///
+/// A class may also carry public static methods, found by name (`FindStaticMethod`) and invoked with a
+/// list of arguments; code modules register theirs through `Corvel::ModuleRegistrar`.
 
+#include <any>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,6 +49,14 @@ struct FieldCodec
     std::string Name;
     std::function<void(Object&, const nlohmann::json&)> Read;
     std::function<nlohmann::json(const Object&)> Write;
+};
+
+/// A public static method of a class: invoked with its argument list, it returns its result (empty for
+/// none).
+struct StaticMethodInfo
+{
+    std::string Name;
+    std::function<std::any(std::span<const std::any>)> Invoke;
 };
 
 class Type
@@ -91,6 +105,13 @@ public:
     /// Sets a named field from JSON; throws `ArgumentException` naming the field when it is unknown.
     void SetField(Object& target, std::string_view name, const nlohmann::json& value) const;
 
+    /// The public static method of this name that this class itself declares; null when absent.
+    [[nodiscard]] const StaticMethodInfo* FindStaticMethod(std::string_view name) const;
+    /// Adds a public static method to a registered class; throws `ArgumentException` when the class is
+    /// not registered, the name is empty or already taken, or the callable is empty. The returned
+    /// record stays valid for the process's lifetime.
+    static const StaticMethodInfo& AddStaticMethod(const Type* type, StaticMethodInfo method);
+
     [[nodiscard]] std::string ToString() const { return m_FullName; }
 
     // Registration (used through the macros below).
@@ -107,7 +128,8 @@ public:
     /// Registers a class; returns its node. A full name already taken by another C++ class is refused
     /// (the node stays unregistered and the refusal is listed by `RegistrationErrors`).
     static const Type* Register(Registration registration);
-    /// Removes a class from the name lookup (a code module unloading). Its node stays valid.
+    /// Removes a class from the name lookup (a code module unloading). Its node stays valid; its
+    /// factory, fields and static methods are dropped.
     static void Unregister(const Type* type);
     [[nodiscard]] static std::vector<std::string> RegistrationErrors();
 
@@ -128,6 +150,7 @@ private:
     std::vector<const Type*> m_Bases;
     std::function<std::unique_ptr<Object>()> m_Factory;
     std::vector<FieldCodec> m_Fields;
+    std::deque<StaticMethodInfo> m_StaticMethods; // a deque: records keep their address as it grows
 };
 
 /// The node of a C++ class.
@@ -252,26 +275,33 @@ public:
 
 namespace internal {
 
+/// The registration of class T with its direct bases: kind, factory (a creatable `Object`) and fields.
+template <class T, class... Bases>
+Type::Registration MakeRegistration(std::string fullName, TypeKind kind, void (*describe)(FieldBuilder<T>&))
+{
+    static_assert((std::is_base_of_v<Bases, T> && ...), "a listed base is not a base of the class");
+    Type::Registration r;
+    r.FullName = std::move(fullName);
+    r.Kind = kind;
+    r.Abstract = std::is_abstract_v<T>;
+    r.CppType = &typeid(T);
+    (r.Bases.push_back(TypeOf<Bases>()), ...);
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        r.Factory = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+    if (describe) {
+        FieldBuilder<T> builder(r.Fields);
+        describe(builder);
+    }
+    return r;
+}
+
 template <class T, class... Bases>
 class TypeRegistrar
 {
 public:
     TypeRegistrar(const char* fullName, TypeKind kind, void (*describe)(FieldBuilder<T>&))
     {
-        static_assert((std::is_base_of_v<Bases, T> && ...), "a listed base is not a base of the class");
-        Type::Registration r;
-        r.FullName = fullName;
-        r.Kind = kind;
-        r.Abstract = std::is_abstract_v<T>;
-        r.CppType = &typeid(T);
-        (r.Bases.push_back(TypeOf<Bases>()), ...);
-        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            r.Factory = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
-        if (describe) {
-            FieldBuilder<T> builder(r.Fields);
-            describe(builder);
-        }
-        m_Type = Type::Register(std::move(r));
+        m_Type = Type::Register(MakeRegistration<T, Bases...>(fullName, kind, describe));
     }
     ~TypeRegistrar() { Type::Unregister(m_Type); }
     TypeRegistrar(const TypeRegistrar&) = delete;

@@ -35,6 +35,21 @@ struct Vector3
     friend constexpr Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend constexpr Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
     friend constexpr bool operator==(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    static constexpr Vector3 Up() { return {0.0f, 1.0f, 0.0f}; }
+    static constexpr float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static constexpr Vector3 Cross(Vector3 a, Vector3 b)
+    {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    /// Length.
+    [[nodiscard]] float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    /// This vector divided by its length when the length exceeds 0.00001, else the zero vector.
+    [[nodiscard]] Vector3 Normalized() const
+    {
+        const float m = Magnitude();
+        return m > 1e-5f ? Vector3(x / m, y / m, z / m) : Zero();
+    }
 };
 
 struct Vector4
@@ -83,6 +98,42 @@ struct Quaternion
     friend constexpr bool operator==(Quaternion a, Quaternion b)
     {
         return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    }
+
+    /// The rotation that turns the forward axis (0, 0, 1) along `forward` with its up axis as close to
+    /// `upwards` as possible. A zero `forward` gives the identity; for a `forward` parallel to `upwards`
+    /// some right axis perpendicular to it is chosen.
+    [[nodiscard]] static Quaternion LookRotation(Vector3 forward, Vector3 upwards = Vector3::Up())
+    {
+        const Vector3 f = forward.Normalized();
+        if (f == Vector3::Zero())
+            return Identity();
+        Vector3 r = Vector3::Cross(upwards, f).Normalized();
+        if (r == Vector3::Zero()) {
+            const Vector3 other = std::fabs(f.x) < 0.9f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 1.0f, 0.0f);
+            r = Vector3::Cross(other, f).Normalized();
+        }
+        const Vector3 u = Vector3::Cross(f, r);
+        // Columns r, u, f of the rotation matrix, turned into a quaternion.
+        const float m00 = r.x, m01 = u.x, m02 = f.x;
+        const float m10 = r.y, m11 = u.y, m12 = f.y;
+        const float m20 = r.z, m21 = u.z, m22 = f.z;
+        const float trace = m00 + m11 + m22;
+        Quaternion q;
+        if (trace > 0.0f) {
+            const float s = std::sqrt(trace + 1.0f) * 2.0f;
+            q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+        } else if (m00 > m11 && m00 > m22) {
+            const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
+            q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+        } else if (m11 > m22) {
+            const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
+            q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+        } else {
+            const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
+            q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+        }
+        return q;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageCache.h"
 
+#include "Engine/Packages/PackageManifest.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -145,18 +147,9 @@ private:
 
 } // namespace
 
-bool PackageCache::IsPlainFileName(std::string_view name) noexcept
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
-        return false;
-    return !name.ends_with(TempSuffix);
-}
-
 void PackageCache::CheckEntry(const PackageFileEntry& entry)
 {
-    if (!IsPlainFileName(entry.FileName))
+    if (!PackageManifest::IsPlainFileName(entry.FileName))
         throw ArgumentException("'" + entry.FileName + "' is not a plain file name.", "FileName");
     if (entry.Size < 0)
         throw ArgumentException("The size of '" + entry.FileName + "' is negative.", "Size");

@@ -17,7 +17,7 @@ namespace Corvel {
 /// One file of a package as the manifest describes it.
 struct PackageFileEntry
 {
-    /// A plain file name (see `PackageCache::IsPlainFileName`): its name in the cache and on the server.
+    /// A plain file name (see `PackageManifest::IsPlainFileName`): its name in the cache and on the server.
     std::string FileName;
     /// Size in bytes.
     std::int64_t Size = 0;
@@ -55,9 +55,6 @@ public:
     /// Ending of the temporary files of downloads in progress; no entry may end with it.
     static constexpr std::string_view TempSuffix = ".~part";
 
-    /// True for a name that stays inside the folder it is joined to: not empty, not "." or "..", no
-    /// "/", "\\", ":" (drives, streams) or NUL, and not ending with `TempSuffix`.
-    [[nodiscard]] static bool IsPlainFileName(std::string_view name) noexcept;
     /// Throws `ArgumentException` unless the entry has a plain file name, a size of 0 or more and a
     /// SHA-256 of 64 hexadecimal digits.
     static void CheckEntry(const PackageFileEntry& entry);

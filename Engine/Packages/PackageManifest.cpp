@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageManifest.h"
 
+#include "Engine/Packages/PackageCache.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -102,7 +104,7 @@ bool PackageManifest::IsPlainFileName(std::string_view name) noexcept
     return std::none_of(name.begin(), name.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F;
-    });
+    }) && !name.ends_with(PackageCache::TempSuffix);
 }
 
 bool PackageManifest::IsValidName(std::string_view text) noexcept

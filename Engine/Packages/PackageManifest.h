@@ -89,8 +89,9 @@ public:
     /// The assets carrying any of `tags`, in manifest order.
     [[nodiscard]] std::vector<const PackageAssetRecord*> FindAssetsByTags(std::span<const std::string> tags) const;
 
-    /// Whether `name` is a plain file name: 1 to 255 bytes, not "." or "..", and no "/", "\", "..",
-    /// ":" or control character.
+    /// Whether `name` is a plain file name, one that stays inside the folder it is joined to: 1 to 255
+    /// bytes, not "." or "..", no "/", "\", "..", ":" or control character (NUL included), and not
+    /// ending with `PackageCache::TempSuffix`. The one check for every file name of a package.
     [[nodiscard]] static bool IsPlainFileName(std::string_view name) noexcept;
     /// Whether `text` can be a package name or version: 1 to 64 of A-Z a-z 0-9 . _ - and not "." or
     /// "..". Both become parts of file names.

@@ -44,6 +44,8 @@ void Graphics::Blit(const Texture* source, RenderTexture* dest, const Material* 
         throw ArgumentNullException("source");
     if (!dest)
         throw ArgumentNullException("dest");
+    if (material && !material->GetShader())
+        throw InvalidOperationException("Material \"" + material->GetName() + "\" has no shader to draw with.");
     if (material && pass != -1)
         (void)material->GetShader()->GetPass(pass); // validates before any pixel changes
 

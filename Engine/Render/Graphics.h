@@ -14,7 +14,7 @@ public:
     /// in turn, each reading the previous one's result. Without a material it is a plain copy
     /// (resampled through the source's filter mode when the sizes differ). `source` may be `dest`.
     /// Throws `ArgumentNullException` for a null source or destination, `ArgumentOutOfRangeException`
-    /// for a pass the shader does not have.
+    /// for a pass the shader does not have, `InvalidOperationException` for a material without a shader.
     static void Blit(const Texture* source, RenderTexture* dest, const Material* material = nullptr, int pass = -1);
 
     /// `size` down-sampled by 2 to the power `exponent`: size >> exponent, with the exponent clamped

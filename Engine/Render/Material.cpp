@@ -22,7 +22,7 @@ void Material::SetShader(std::shared_ptr<Shader> shader)
     m_Shader = std::move(shader);
 }
 
-int Material::GetPassCount() const noexcept { return m_Shader->GetPassCount(); }
+int Material::GetPassCount() const noexcept { return m_Shader ? m_Shader->GetPassCount() : 0; }
 
 void Material::EnableKeyword(std::string_view keyword)
 {

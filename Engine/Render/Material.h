@@ -17,15 +17,18 @@ class Shader;
 class Material : public Object, public ShaderProperties
 {
 public:
+    /// A material without a shader: it holds values and keywords, but cannot draw until it gets one.
+    Material() = default;
     /// A material of `shader`, named after it; throws `ArgumentNullException` for null.
     explicit Material(std::shared_ptr<Shader> shader);
 
     [[nodiscard]] const std::string& GetName() const noexcept { return m_Name; }
     void SetName(std::string name) { m_Name = std::move(name); }
+    /// Null only for a material made without one.
     [[nodiscard]] const std::shared_ptr<Shader>& GetShader() const noexcept { return m_Shader; }
     /// Changes the shader (values and keywords stay); throws `ArgumentNullException` for null.
     void SetShader(std::shared_ptr<Shader> shader);
-    /// The shader's pass count.
+    /// The shader's pass count (0 without a shader).
     [[nodiscard]] int GetPassCount() const noexcept;
 
     void EnableKeyword(std::string_view keyword);

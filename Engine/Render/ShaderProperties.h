@@ -53,6 +53,8 @@ public:
     void GetMatrixArray(int id, std::vector<Matrix4x4>& values) const;
 
     [[nodiscard]] bool HasProperty(int id) const noexcept { return m_Values.contains(id); }
+    /// True when the property holds a vector or colour.
+    [[nodiscard]] bool HasVector(int id) const noexcept { return Find<Vector4>(id) != nullptr; }
 
     void SetFloat(std::string_view name, float value);
     void SetInt(std::string_view name, int value);

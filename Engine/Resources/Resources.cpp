@@ -101,18 +101,24 @@ std::shared_ptr<Object> Resources::LoadObject(std::string_view name)
     auto data = LoadData(name);
     if (!data)
         return nullptr;
-    const std::string path = PathOf(name, ".asset.json");
+    auto object = CreateObject(*data, PathOf(name, ".asset.json"));
+    s.Objects.emplace(std::string(name), object);
+    return object;
+}
+
+std::shared_ptr<Object> Resources::CreateObject(const nlohmann::json& data, const std::string& path)
+{
     auto fail = [&](const std::string& place, const std::string& what) {
         throw FormatException(path + ": " + (place.empty() ? "" : place + ": ") + what);
     };
-    if (!data->is_object() || !data->contains("class") || !(*data)["class"].is_string())
+    if (!data.is_object() || !data.contains("class") || !data["class"].is_string())
         fail("class", "expected the full name of a registered class");
-    const std::string className = (*data)["class"].get<std::string>();
+    const std::string className = data["class"].get<std::string>();
     const Type* type = Type::Find(className);
     if (!type || !type->CanCreateInstance())
         fail("", "unknown class '" + className + "'");
     std::shared_ptr<Object> object(type->CreateInstance().release());
-    if (auto fields = data->find("fields"); fields != data->end()) {
+    if (auto fields = data.find("fields"); fields != data.end()) {
         if (!fields->is_object())
             fail("fields", "expected an object");
         for (auto it = fields->begin(); it != fields->end(); ++it) {
@@ -126,7 +132,6 @@ std::shared_ptr<Object> Resources::LoadObject(std::string_view name)
             }
         }
     }
-    s.Objects.emplace(std::string(name), object);
     return object;
 }
 

@@ -37,6 +37,9 @@ public:
     /// A data asset created as an object of its registered class, fields set; null when missing.
     /// Loaded once and shared: later calls return the same object.
     [[nodiscard]] static std::shared_ptr<Object> LoadObject(std::string_view name);
+    /// A new object of the registered class a data document { "class": ..., "fields": {...} } names,
+    /// fields set; `path` names the document in errors (`FormatException`).
+    [[nodiscard]] static std::shared_ptr<Object> CreateObject(const nlohmann::json& data, const std::string& path);
     /// A template (an object outside the scene), loaded once and kept; null when missing. Copy it into
     /// the scene with `Instantiate`.
     [[nodiscard]] static Ref<GameObject> LoadTemplate(std::string_view name);

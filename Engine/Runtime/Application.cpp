@@ -19,6 +19,8 @@
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
 #include "Engine/Core/MainThread.h"
+#include "Engine/Gui/Gui.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Render/RenderTexture.h"
 #include "Engine/Render/Shader.h"
 #include "Engine/Resources/Resources.h"
@@ -26,6 +28,7 @@
 #include "Engine/Scene/SceneManager.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Tasks/Scheduler.h"
+#include "Engine/UI/EventSystem.h"
 
 namespace Corvel {
 namespace {
@@ -38,6 +41,7 @@ struct Settings
     bool HasQuit = false;
     int ExitCode = 0;
     std::string LastUrl;
+    std::function<void(const std::string&)> UrlHandler;
     NetworkReachability Reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool Editor = false;
     bool Development = false;
@@ -51,6 +55,8 @@ struct Settings
     float Dpi = 0.0f;
     int Width = 1280;
     int Height = 720;
+    bool SafeAreaSet = false;
+    Rect SafeArea;
 };
 
 struct LowMemory
@@ -142,6 +148,7 @@ void Application::Internal::RunFrame(float deltaTime)
     using internal::World;
     // NaN and negative durations count as 0; a stall counts as the longest frame the clock allows.
     Time::Internal::BeginFrame(deltaTime > 0.0f ? std::min(deltaTime, Time::GetMaximumDeltaTime()) : 0.0f);
+    Input::Internal::Update();
     MainThread::RunPending();
     SceneManager::Internal::RunPendingLoad();
     World::RunBegin();
@@ -158,11 +165,14 @@ void Application::Internal::RunFrame(float deltaTime)
         Time::Internal::SetFixedTime(next);
         World::RunPass(Hook::FixedStep);
     }
+    EventSystem::Internal::Process();
     World::RunPass(Hook::Frame);
     internal::Scheduler_ResumeFrameWaiters();
     World::RunPass(Hook::LateFrame);
     AudioSystem::Advance(Time::GetUnscaledDeltaTime());
+    Gui::Internal::BeginPass();
     World::RunPass(Hook::DrawOverlay);
+    Gui::Internal::EndPass();
     internal::Scheduler_ResumeEndOfFrameWaiters();
     World::ProcessDestroyed();
     Settings& s = S();
@@ -227,7 +237,12 @@ void Application::Quit(int exitCode)
 bool Application::IsQuitRequested() noexcept { return S().QuitRequested; }
 bool Application::HasQuit() noexcept { return S().HasQuit; }
 int Application::GetExitCode() noexcept { return S().ExitCode; }
-void Application::OpenURL(const std::string& url) { S().LastUrl = url; }
+void Application::OpenURL(const std::string& url)
+{
+    S().LastUrl = url;
+    if (S().UrlHandler)
+        S().UrlHandler(url);
+}
 const std::string& Application::GetLastOpenedURL() { return S().LastUrl; }
 NetworkReachability Application::GetInternetReachability() noexcept { return S().Reachability; }
 bool Application::IsEditor() noexcept { return S().Editor; }
@@ -299,6 +314,10 @@ void Application::Internal::SetFocused(bool focused)
 }
 
 void Application::Internal::SetInternetReachability(NetworkReachability r) noexcept { S().Reachability = r; }
+void Application::Internal::SetOpenURLHandler(std::function<void(const std::string&)> handler)
+{
+    S().UrlHandler = std::move(handler);
+}
 void Application::Internal::SetEditor(bool editor) noexcept { S().Editor = editor; }
 void Application::Internal::SetDevelopmentBuild(bool development) noexcept { S().Development = development; }
 
@@ -315,6 +334,8 @@ void Application::Internal::Reset()
     AudioSystem::Internal::Reset();
     RenderTexture::Internal::Reset();
     Shader::Internal::Reset();
+    Input::Internal::Reset();
+    EventSystem::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();
@@ -327,7 +348,17 @@ void Screen::SetSleepTimeout(int timeout) noexcept { S().SleepTimeout = timeout;
 float Screen::GetDpi() noexcept { return S().Dpi; }
 int Screen::GetWidth() noexcept { return S().Width; }
 int Screen::GetHeight() noexcept { return S().Height; }
+Rect Screen::GetSafeArea() noexcept
+{
+    const Settings& s = S();
+    return s.SafeAreaSet ? s.SafeArea : Rect(0.0f, 0.0f, static_cast<float>(s.Width), static_cast<float>(s.Height));
+}
 void Screen::Internal::SetDpi(float dpi) noexcept { S().Dpi = dpi; }
+void Screen::Internal::SetSafeArea(Rect area) noexcept
+{
+    S().SafeArea = area;
+    S().SafeAreaSet = true;
+}
 void Screen::Internal::SetSize(int width, int height) noexcept
 {
     S().Width = width;

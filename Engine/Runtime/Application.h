@@ -1,10 +1,11 @@
 #pragma once
-/// Application control and the frame loop. One frame runs, in this order: work posted to the main
-/// thread; a pending scene load (old scene torn down, new objects created: OnCreate, OnEnabled);
-/// OnBegin for components not yet begun; OnFixedStep (zero or more, one per fixed step of scaled
-/// time); OnFrame; resumption of tasks waiting for the next frame or a delay; OnLateFrame;
-/// OnDrawOverlay; resumption of end-of-frame waits; removal of objects destroyed this frame
-/// (OnDisabled, OnTeardown); then a quit request is honoured (OnQuit).
+/// Application control and the frame loop. One frame runs, in this order: input is polled (`Input`);
+/// work posted to the main thread; a pending scene load (old scene torn down, new objects created:
+/// OnCreate, OnEnabled); OnBegin for components not yet begun; OnFixedStep (zero or more, one per fixed
+/// step of scaled time); pointer events to widgets (`EventSystem`); OnFrame; resumption of tasks
+/// waiting for the next frame or a delay; OnLateFrame; OnDrawOverlay; resumption of end-of-frame
+/// waits; removal of objects destroyed this frame (OnDisabled, OnTeardown); then a quit request is
+/// honoured (OnQuit).
 ///
 /// Every value here is settable by tests; `Application::Internal::Reset` returns the whole engine to
 /// its start state.
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "Engine/Math/Rect.h"
 
 namespace Corvel {
 
@@ -48,7 +51,7 @@ public:
     [[nodiscard]] static bool HasQuit() noexcept;
     [[nodiscard]] static int GetExitCode() noexcept;
 
-    /// Records the address (no browser here).
+    /// Records the address and hands it to the open-URL handler, if one is set (no browser here).
     static void OpenURL(const std::string& url);
     [[nodiscard]] static const std::string& GetLastOpenedURL();
 
@@ -86,6 +89,8 @@ public:
         /// Gives or takes the focus; runs OnFocus hooks.
         static void SetFocused(bool focused);
         static void SetInternetReachability(NetworkReachability reachability) noexcept;
+        /// Receives each address given to `OpenURL`, on the caller's thread; null (default) for none.
+        static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
         static void SetEditor(bool editor) noexcept;
         static void SetDevelopmentBuild(bool development) noexcept;
         /// Replaces the application's version (until `Reset`).
@@ -110,11 +115,16 @@ public:
     [[nodiscard]] static float GetDpi() noexcept;
     [[nodiscard]] static int GetWidth() noexcept;
     [[nodiscard]] static int GetHeight() noexcept;
+    /// The part of the screen clear of notches and rounded corners, in pixels from the bottom left;
+    /// the whole screen unless one was set.
+    [[nodiscard]] static Rect GetSafeArea() noexcept;
 
     struct Internal
     {
         static void SetDpi(float dpi) noexcept;
         static void SetSize(int width, int height) noexcept;
+        /// Sets the safe area; until then (and after `Reset`) it follows the screen size.
+        static void SetSafeArea(Rect area) noexcept;
     };
 };
 

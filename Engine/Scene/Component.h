@@ -2,6 +2,9 @@
 /// Components: the behaviour attached to a scene object. The engine calls the hooks below from its frame
 /// loop; an exception thrown by a hook is written to the console's error channel and the loop goes on.
 
+#include <vector>
+
+#include "Engine/Core/Delegate.h"
 #include "Engine/Scene/Ref.h"
 
 namespace Corvel {
@@ -37,6 +40,24 @@ public:
     [[nodiscard]] T* GetComponent() const;
 
     [[nodiscard]] std::string ToString() const override;
+
+    /// A handler of the removal event; it receives the component being removed.
+    using RemovedHandler = Delegate<void(Component*)>;
+    /// Subscribes to this component's removal: raised once, when the component leaves the scene by
+    /// `Destroy`, `DestroyImmediate`, its object's removal or a scene unload, after its `OnTeardown` and
+    /// while the component and its object still read live (handles non-null). Handlers run in the order
+    /// added; one that throws is logged and the rest still run; handlers may destroy other objects and
+    /// components. Returns false, adding nothing, for a null handler, once the event has started or
+    /// when the component is destroyed (adding from its own `OnTeardown` still counts). The same
+    /// handler may be added twice.
+    /// A template's components are never removed, so theirs never runs; neither does it for what an
+    /// engine reset frees after giving up on teardown hooks that keep creating objects.
+    bool AddRemovedHandler(RemovedHandler handler);
+    /// Unsubscribes the first handler equal to `handler` (see `Delegate`) that has not run yet: while the
+    /// event runs, that is the first one still to come, which is then not called. False when none.
+    bool RemoveRemovedHandler(const RemovedHandler& handler);
+    /// Number of handlers subscribed and not yet run.
+    [[nodiscard]] std::size_t RemovedHandlerCount() const noexcept;
 
 protected:
     /// Created (first time its object is active in the scene); runs inside `AddComponent` when it is.
@@ -77,6 +98,8 @@ private:
     bool m_On = false;       // OnEnabled delivered and not yet OnDisabled
     bool m_Begun = false;    // OnBegin ran
     bool m_Removing = false; // teardown in progress
+    bool m_RemovedRaised = false; // the removal event has started
+    std::vector<RemovedHandler> m_RemovedHandlers; // null entries: run or removed during the event
 };
 
 } // namespace Corvel

@@ -66,6 +66,20 @@ public:
     /// Adds a component of a registered class by its full name; throws `ArgumentException` when unknown.
     Component* AddComponent(std::string_view fullName);
 
+    /// The first component that is a T, else a newly added T (see `AddComponent`).
+    template <class T>
+    T* GetOrAddComponent()
+    {
+        if (T* existing = GetComponent<T>())
+            return existing;
+        return AddComponent<T>();
+    }
+    /// The first component assignable to `type`, else a newly added one; throws `ArgumentNullException`
+    /// for a null class and `ArgumentException` when it is no creatable component.
+    Component* GetOrAddComponent(const Type* type);
+    /// The same by the class's registered full name; throws `ArgumentException` when it is unknown.
+    Component* GetOrAddComponent(std::string_view fullName);
+
     /// The first component that is a T (class or interface), or null.
     template <class T>
     [[nodiscard]] T* GetComponent() const
@@ -163,6 +177,9 @@ void DontDestroyOnLoad(GameObject* object);
 /// Returns null for a null original. The copy keeps the original's names. Throws `ArgumentException`
 /// when the parent is no live scene object or is being destroyed.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+/// The same, placed at a world position and rotation before its hooks run.
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 /// Copies the component's object and returns the copy's matching component.
 template <class T>
 T* Instantiate(const T* original, Transform* parent = nullptr)

@@ -138,6 +138,28 @@ void World::CallHook(Component* c, void (Component::*hook)())
     }
 }
 
+void World::RaiseRemoved(Component* c)
+{
+    if (c->m_RemovedRaised)
+        return;
+    c->m_RemovedRaised = true;
+    auto& handlers = c->m_RemovedHandlers;
+    // Nothing is added once the event has started. Each entry is cleared as it is called, so that a
+    // removal during the event finds only handlers still to come (and leaves a null entry).
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        if (!handlers[i])
+            continue;
+        const Component::RemovedHandler handler = std::move(handlers[i]);
+        handlers[i] = nullptr;
+        try {
+            handler(c);
+        } catch (...) {
+            Console::LogException(std::current_exception());
+        }
+    }
+    std::vector<Component::RemovedHandler>().swap(handlers);
+}
+
 void World::Enliven(GameObject* go, Component* c)
 {
     if (!c->m_Created) {
@@ -358,6 +380,11 @@ void World::RemoveNow(GameObject* go)
             if (c->m_Created)
                 CallHook(c, &Component::OnTeardown);
         }
+    // No component can be added to or taken from these objects now, so the lists stay as they are; a
+    // handler that removes an ancestor raises the remaining events itself, and each is raised once.
+    for (GameObject* o : objects)
+        for (std::size_t i = 0; i < o->m_Components.size(); ++i)
+            RaiseRemoved(o->m_Components[i].get());
     for (GameObject* o : objects) {
         for (auto& c : o->m_Components) {
             Scheduler_StopRoutinesOf(c.get());
@@ -393,6 +420,7 @@ void World::RemoveNow(Component* c)
     }
     if (c->m_Created)
         CallHook(c, &Component::OnTeardown);
+    RaiseRemoved(c);
     Scheduler_StopRoutinesOf(c);
     Unlist(c);
     c->ReleaseHandle();
@@ -649,6 +677,35 @@ void Component::SetEnabled(bool enabled)
     }
 }
 
+bool Component::AddRemovedHandler(RemovedHandler handler)
+{
+    if (!handler || m_RemovedRaised || IsDestroyed())
+        return false;
+    m_RemovedHandlers.push_back(std::move(handler));
+    return true;
+}
+
+bool Component::RemoveRemovedHandler(const RemovedHandler& handler)
+{
+    for (auto it = m_RemovedHandlers.begin(); it != m_RemovedHandlers.end(); ++it)
+        if (*it && *it == handler) {
+            if (m_RemovedRaised)
+                *it = nullptr; // the event is running over this list
+            else
+                m_RemovedHandlers.erase(it);
+            return true;
+        }
+    return false;
+}
+
+std::size_t Component::RemovedHandlerCount() const noexcept
+{
+    std::size_t n = 0;
+    for (const auto& h : m_RemovedHandlers)
+        n += h ? 1 : 0;
+    return n;
+}
+
 std::string Component::ToString() const { return GetName() + " (" + GetType()->FullName() + ")"; }
 
 // ---- GameObject -------------------------------------------------------------------------------
@@ -767,6 +824,23 @@ Component* GameObject::AddComponent(std::string_view fullName)
     if (!type)
         throw ArgumentException("No class named '" + std::string(fullName) + "' is registered.", "fullName");
     return AddComponent(type);
+}
+
+Component* GameObject::GetOrAddComponent(const Type* type)
+{
+    if (!type)
+        throw ArgumentNullException("type");
+    if (Component* existing = GetComponent(type))
+        return existing;
+    return AddComponent(type);
+}
+
+Component* GameObject::GetOrAddComponent(std::string_view fullName)
+{
+    const Type* type = Type::Find(fullName);
+    if (!type)
+        throw ArgumentException("No class named '" + std::string(fullName) + "' is registered.", "fullName");
+    return GetOrAddComponent(type);
 }
 
 Component* GameObject::GetComponent(const Type* type) const
@@ -966,6 +1040,18 @@ GameObject* Instantiate(const GameObject* original, Transform* parent)
     if (!original || original->IsDestroyed())
         return nullptr;
     return World::AttachToScene(internal::SceneBuilder::Copy(*original), parent);
+}
+
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent)
+{
+    if (!original || original->IsDestroyed())
+        return nullptr;
+    std::unique_ptr<GameObject> copy = internal::SceneBuilder::Copy(*original);
+    const bool placeUnder = parent && !parent->IsDestroyed();
+    Transform* t = copy->transform();
+    t->SetLocalPosition(placeUnder ? parent->InverseTransformPoint(position) : position);
+    t->SetLocalRotation(placeUnder ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    return World::AttachToScene(std::move(copy), parent);
 }
 
 } // namespace Corvel

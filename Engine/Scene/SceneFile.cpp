@@ -196,7 +196,11 @@ nlohmann::json SceneFile::ReadJson(const std::string& path)
 
 std::vector<std::unique_ptr<GameObject>> SceneFile::LoadObjects(const std::string& path)
 {
-    const nlohmann::json root = ReadJson(path);
+    return BuildObjects(ReadJson(path), path);
+}
+
+std::vector<std::unique_ptr<GameObject>> SceneFile::BuildObjects(const nlohmann::json& root, const std::string& path)
+{
     if (!root.is_object())
         Fail(path, "", "expected an object with \"objects\"");
     for (auto it = root.begin(); it != root.end(); ++it)

@@ -48,6 +48,10 @@ public:
     /// Reads and builds a scene file's root objects (outside the scene, no hook run). Throws
     /// `IOException` when the file cannot be read and `FormatException` for bad content.
     [[nodiscard]] static std::vector<std::unique_ptr<GameObject>> LoadObjects(const std::string& path);
+    /// Builds a scene document's root objects (already read, e.g. from a bundle); `file` names it in
+    /// errors.
+    [[nodiscard]] static std::vector<std::unique_ptr<GameObject>> BuildObjects(const nlohmann::json& root,
+                                                                               const std::string& file);
     /// Reads and builds a template file's object (outside the scene).
     [[nodiscard]] static std::unique_ptr<GameObject> LoadTemplate(const std::string& path);
     /// Builds one object from its JSON; `file` and `place` name it in error messages.

@@ -95,6 +95,20 @@ bool SceneManager::Internal::RunPendingLoad()
     return true;
 }
 
+Scene SceneManager::ActivateLoadedScene(std::string name, std::string path,
+                                        std::vector<std::unique_ptr<GameObject>> objects, bool additive)
+{
+    State& s = S();
+    if (!additive)
+        internal::World::DestroySceneRoots();
+    s.Active = Scene{std::move(name), std::move(path), -1};
+    std::vector<GameObject*> roots;
+    for (auto& o : objects)
+        roots.push_back(internal::World::AttachToScene(std::move(o), nullptr, false));
+    internal::World::ActivateAll(roots);
+    return s.Active;
+}
+
 void SceneManager::Internal::Reset()
 {
     State& s = S();

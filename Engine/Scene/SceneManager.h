@@ -5,11 +5,14 @@
 /// not kept across loads is torn down, then the new objects enter the scene and get OnCreate/OnEnabled
 /// in scene order.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Corvel {
+
+class GameObject;
 
 struct Scene
 {
@@ -30,6 +33,11 @@ public:
     static bool LoadScene(int buildIndex);
     /// Requests a load by scene name or by a path of the build list.
     static bool LoadScene(std::string_view nameOrPath);
+    /// Puts objects built outside the scene (a scene from a package) into it at once: with `additive`
+    /// beside the current roots, otherwise in place of every root not kept across loads. The scene
+    /// becomes the active one and is returned (build index -1).
+    static Scene ActivateLoadedScene(std::string name, std::string path, std::vector<std::unique_ptr<GameObject>> objects,
+                                     bool additive);
     /// The scene loaded last (invalid before the first load).
     [[nodiscard]] static const Scene& GetActiveScene();
     [[nodiscard]] static bool IsLoadPending();

@@ -56,6 +56,8 @@ struct World
     static void RemoveNow(GameObject* object);
     static void RemoveNow(Component* component);
     static void CallHook(Component* c, void (Component::*hook)());
+    /// Raises the component's removal event unless it has started already.
+    static void RaiseRemoved(Component* c);
     static void Enliven(GameObject* object, Component* c);
     static void Unlist(Component* c);
     static ObjectList& ChildrenOf(Transform* t);

@@ -6,10 +6,14 @@
 #                                                        BuildinFileManifest asset and the settings asset
 #                                                        carrying this build's public key
 #   <build>/keys/package.key, package.pub                the build's own key pair, made once per build tree
+#   <build>/Content/PackageSource/DefaultPackage/        the content qel-pack packs: the package's sources
+#                                                        and the sample code modules as
+#                                                        HotfixAsset/DLL/<module>.dll.bytes
 set(SAMPLE_PACKAGE DefaultPackage)
 set(SAMPLE_SOURCE ${CMAKE_SOURCE_DIR}/Content/Packages/${SAMPLE_PACKAGE})
 set(BUILD_CONTENT ${CMAKE_BINARY_DIR}/Content)
 set(BUILD_KEY ${CMAKE_BINARY_DIR}/keys/package)
+set(SAMPLE_STAGE ${BUILD_CONTENT}/PackageSource/${SAMPLE_PACKAGE})
 file(GLOB_RECURSE SAMPLE_FILES CONFIGURE_DEPENDS ${SAMPLE_SOURCE}/*)
 file(GLOB_RECURSE RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Content/Resources/*)
 
@@ -23,19 +27,28 @@ add_custom_command(
   VERBATIM)
 
 set(SAMPLE_STAMP ${BUILD_CONTENT}/sample-package.stamp)
+# The sample code modules (Samples/) go into the package as text assets.
+set(SAMPLE_MODULE_COPIES "")
+foreach(module ${CORVEL_SAMPLE_MODULES})
+  list(APPEND SAMPLE_MODULE_COPIES COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}>
+       ${SAMPLE_STAGE}/HotfixAsset/DLL/${module}.dll.bytes)
+endforeach()
+
 add_custom_command(
   OUTPUT ${SAMPLE_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${BUILD_CONTENT}/Resources ${BUILD_CONTENT}/CDN/Android
-          ${BUILD_CONTENT}/StreamingAssets/Packages/${SAMPLE_PACKAGE}
+          ${BUILD_CONTENT}/StreamingAssets/Packages/${SAMPLE_PACKAGE} ${SAMPLE_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Content/Resources ${BUILD_CONTENT}/Resources
-  COMMAND qel-pack build --content ${SAMPLE_SOURCE} --description ${SAMPLE_SOURCE}/package.json
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SAMPLE_SOURCE} ${SAMPLE_STAGE}
+  ${SAMPLE_MODULE_COPIES}
+  COMMAND qel-pack build --content ${SAMPLE_STAGE} --description ${SAMPLE_STAGE}/package.json
           --key ${BUILD_KEY}.key --out ${BUILD_CONTENT}/CDN/Android
           --buildin-out ${BUILD_CONTENT}/StreamingAssets/Packages/${SAMPLE_PACKAGE}
           --buildin-list ${BUILD_CONTENT}/Resources/BuildinFileManifest.asset.json
   COMMAND qel-pack embed-key --settings ${CMAKE_SOURCE_DIR}/Content/Resources/QELGlobalSettings.asset.json
           --public-key ${BUILD_KEY}.pub --out ${BUILD_CONTENT}/Resources/QELGlobalSettings.asset.json
   COMMAND ${CMAKE_COMMAND} -E touch ${SAMPLE_STAMP}
-  DEPENDS qel-pack ${SAMPLE_FILES} ${RESOURCE_FILES} ${BUILD_KEY}.key ${BUILD_KEY}.pub
+  DEPENDS qel-pack ${CORVEL_SAMPLE_MODULES} ${SAMPLE_FILES} ${RESOURCE_FILES} ${BUILD_KEY}.key ${BUILD_KEY}.pub
   COMMENT "Building the sample package ${SAMPLE_PACKAGE}"
   VERBATIM)
 add_custom_target(sample_package ALL DEPENDS ${SAMPLE_STAMP})

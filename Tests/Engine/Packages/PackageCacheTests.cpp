@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Packages/PackageCache.h"
+#include "Engine/Packages/PackageManifest.h"
 #include "Engine/Packages/Sha256.h"
 #include "Engine/Storage/File.h"
 #include "Tests/Support/PackageFiles.h"
@@ -56,7 +57,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     };
     const Case cases[] = {
         {"a.bundle", true},
-        {"a..b", true}, // no separator, so it cannot climb
+        {"a..b", false}, // no ".." anywhere (the one check shared with the manifest)
         {"with space #1?.bin", true},
         {"数据.bin", true},
         {"", false},
@@ -74,7 +75,7 @@ TEST(PackageCacheTests, OnlyPlainFileNamesAreAccepted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(PackageCache::IsPlainFileName(c.Name), c.Plain);
+        EXPECT_EQ(Corvel::PackageManifest::IsPlainFileName(c.Name), c.Plain);
         const PackageFileEntry entry{c.Name, 1, sha};
         if (c.Plain) {
             EXPECT_NO_THROW(PackageCache::CheckEntry(entry));

@@ -81,7 +81,7 @@ TEST(PackageManifestTests, OnlyPlainBundleFileNamesAreAccepted)
         {"../x", false},        {"..", false},            {".", false},          {"", false},
         {"a/b", false},         {"/etc/passwd", false},   {"a\\b", false},       {"..\\x", false},
         {"C:x", false},         {"C:\\x", false},         {"a\nb", false},       {std::string("a\0b", 3), false},
-        {std::string(256, 'a'), false},
+        {std::string(256, 'a'), false}, {"x.bundle.~part", false}, // the ending of temporary downloads
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PackageManifest::IsPlainFileName(c.Name), c.Plain) << c.Name;

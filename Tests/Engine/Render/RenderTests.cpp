@@ -326,6 +326,8 @@ TEST_F(RenderTest, BlitRefusesBadArgumentsBeforeDrawing)
     EXPECT_EQ(dest.GetPixel(1, 1), Color::Clear());
     EXPECT_THROW(Graphics::Blit(nullptr, &dest), ArgumentNullException);
     EXPECT_THROW(Graphics::Blit(source.get(), nullptr), ArgumentNullException);
+    Material shaderless;
+    EXPECT_THROW(Graphics::Blit(source.get(), &dest, &shaderless, 0), InvalidOperationException);
 
     Graphics::Blit(source.get(), &dest);
     EXPECT_EQ(dest.GetPixel(1, 1), Color::White());

@@ -285,6 +285,20 @@ TEST_F(ApplicationTests, SettingsAndFactsStartAtTheirDefaults)
     EXPECT_FALSE(SystemInfo::GetDeviceModel().empty());
 }
 
+TEST_F(ApplicationTests, OpenURLIsRecordedAndHandedToTheHandlerUntilReset)
+{
+    std::vector<std::string> opened;
+    Application::Internal::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
+    Application::OpenURL("https://example.invalid/a");
+    Application::OpenURL("");
+    EXPECT_THAT(opened, ElementsAre("https://example.invalid/a", ""));
+    EXPECT_EQ(Application::GetLastOpenedURL(), "");
+    Application::Internal::Reset();
+    Application::OpenURL("https://example.invalid/b");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(Application::GetLastOpenedURL(), "https://example.invalid/b");
+}
+
 TEST_F(ApplicationTests, VersionAndDataPath)
 {
     // The build gives the project's version ("x.y.z"); tests may replace it until the next reset.

@@ -45,6 +45,13 @@ TEST(PlayerE2ETests, ShippedStartSceneRunsItsHooksAndQuits)
         EXPECT_THAT(r.output, ::testing::HasSubstr(line));
 }
 
+TEST(PlayerE2ETests, OpenedAddressIsPrintedAsOneLine)
+{
+    const Result r = RunPlayer("--scene " + kScenes + "OpenURL.scene.json --frames 3");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("qel-player: open URL https://example.invalid/notice?forged\n"));
+}
+
 TEST(PlayerE2ETests, FrameLimitEndsTheRun)
 {
     const Result r = RunPlayer("--frames 5");

@@ -49,7 +49,8 @@ Result RunPack(const std::string& args)
     return r;
 }
 
-const std::string kSample = std::string(CORVEL_CONTENT_DIR) + "/Packages/DefaultPackage";
+// The sample package's content as the build packs it: its sources plus the built sample code modules.
+const std::string kSample = std::string(CORVEL_BINARY_DIR) + "/Content/PackageSource/DefaultPackage";
 
 /// Loads a package folder as a client would: version file, then the signed manifest; checks every
 /// bundle file's size, CRC-32 and SHA-256 against the manifest.
@@ -92,7 +93,7 @@ TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
                                  dir / "k.key" + " --out " + dir / "cdn" + " --buildin-out " + dir / "buildin" +
                                  " --buildin-list " + dir / "res/BuildinFileManifest.asset.json");
     ASSERT_EQ(build.exitCode, 0) << build.output;
-    EXPECT_EQ(build.output, "qel-pack: DefaultPackage 1.0.0: 6 assets in 4 bundles (3 built in)\n");
+    EXPECT_EQ(build.output, "qel-pack: DefaultPackage 1.0.0: 13 assets in 9 bundles (8 built in)\n");
 
     const PackageSignature::Key publicKey = PackageSignature::ParseKey(File::ReadAllText(dir / "k.pub"), "public key");
     const PackageManifest m = LoadPackage(dir / "cdn", "DefaultPackage", publicKey);
@@ -125,8 +126,11 @@ TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
     // The built-in folder holds the built-in bundles and the signed manifest; the list names them.
     const std::vector<std::string> buildin =
         BuildinFileList::Parse(File::ReadAllText(dir / "res/BuildinFileManifest.asset.json"));
-    EXPECT_EQ(buildin, (std::vector<std::string>{m.FindBundle("texts")->FileName, m.FindBundle("config")->FileName,
-                                                 m.FindBundle("readme")->FileName}));
+    std::vector<std::string> expectedBuildin;
+    for (const char* name : {"texts", "config", "readme", "hotfix_GameBase", "hotfix_Net", "hotfix_GameProto",
+                             "hotfix_GameLogic", "hotfix_metadata"})
+        expectedBuildin.push_back(m.FindBundle(name)->FileName);
+    EXPECT_EQ(buildin, expectedBuildin);
     EXPECT_EQ(LoadPackage(dir / "buildin", "DefaultPackage", publicKey).ToJson(), m.ToJson());
     EXPECT_EQ(Directory::GetFiles(dir / "buildin").size(), buildin.size() + 3);
     EXPECT_FALSE(File::Exists(dir / "buildin/" + m.FindBundle("scenes")->FileName));

@@ -1,0 +1,40 @@
+#pragma once
+/// A slider: a value between `minValue` and `maxValue` (0 and 1 by default). Setting the value clamps
+/// it (and rounds it with `wholeNumbers`); a change invokes `onValueChanged` with the new value.
+
+#include "Engine/UI/Selectable.h"
+#include "Engine/UI/UIEvent.h"
+
+namespace Corvel {
+
+class Slider final : public Selectable
+{
+public:
+    UIEvent<float> onValueChanged;
+
+    [[nodiscard]] float GetValue() const noexcept { return m_Value; }
+    void SetValue(float value);
+    /// Sets the value without invoking listeners.
+    void SetValueWithoutNotify(float value);
+    /// The value as a fraction of the range (0 when the range is empty).
+    [[nodiscard]] float GetNormalizedValue() const noexcept;
+    void SetNormalizedValue(float fraction);
+
+    [[nodiscard]] float GetMinValue() const noexcept { return m_MinValue; }
+    void SetMinValue(float value);
+    [[nodiscard]] float GetMaxValue() const noexcept { return m_MaxValue; }
+    void SetMaxValue(float value);
+    [[nodiscard]] bool GetWholeNumbers() const noexcept { return m_WholeNumbers; }
+    void SetWholeNumbers(bool value);
+
+private:
+    CORVEL_REFLECT(Slider)
+    [[nodiscard]] float Clamp(float value) const noexcept;
+
+    float m_MinValue = 0.0f;
+    float m_MaxValue = 1.0f;
+    bool m_WholeNumbers = false;
+    float m_Value = 0.0f;
+};
+
+} // namespace Corvel

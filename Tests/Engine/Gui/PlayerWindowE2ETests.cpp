@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Tests/Support/TempDir.h"
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    std::string output; // stdout and stderr
+};
+
+Result Shell(const std::string& command)
+{
+    Result r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return r;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        r.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kPlayer = std::string(CORVEL_BINARY_DIR) + "/bin/qel-player";
+const std::string kProbeScene = std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/GuiProbe.scene.json";
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
+{
+    if (Shell("command -v xvfb-run").exitCode != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    Corvel::Testing::TempDir dir;
+    const std::string shot = (std::filesystem::path(dir.Path()) / "shot.png").string();
+    // The display's system libraries (D-Bus, the GL driver, unloaded before exit) keep small blocks to
+    // the end, which the sanitizer build would report as the player's leaks.
+    const Result r = Shell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + kPlayer + " --scene " +
+                         kProbeScene + " --frames 3 --screenshot " + shot);
+    if (r.output.find("Xvfb failed to start") != std::string::npos)
+        GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(data, nullptr) << stbi_failure_reason();
+    auto at = [&](int x, int y) {
+        const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    // The probe's window (10, 10, 300 x 200) and its 100 x 40 magenta button, at scale 2: the button's
+    // lower left at (50, 140) and the window at (400, 300) lie outside both when unscaled.
+    const Pixel button = at(50, 140);
+    EXPECT_GT(button.r, 200);
+    EXPECT_LT(button.g, 60);
+    EXPECT_GT(button.b, 200);
+    const Pixel window = at(400, 300);
+    EXPECT_GT(window.r, 10);
+    EXPECT_LT(window.r, 80);
+    EXPECT_NEAR(window.r, window.b, 4);
+    const Pixel outside = at(1000, 600);
+    EXPECT_LT(outside.r + outside.g + outside.b, 10);
+    stbi_image_free(data);
+}
+
+TEST(PlayerWindowE2ETests, ScreenshotNeedsAFile)
+{
+    const Result r = Shell(kPlayer + " --screenshot");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("option '--screenshot' needs a file"), std::string::npos) << r.output;
+}
+
+} // namespace
