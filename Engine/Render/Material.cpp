@@ -1,17 +1,40 @@
 #include "Engine/Render/Material.h"
 
+#include <algorithm>
+
+#include "Engine/Core/Exception.h"
 #include "Engine/Render/Shader.h"
+
+CORVEL_TYPE(Corvel::Material, "Corvel.Material")
 
 namespace Corvel {
 
-void Material::SetVector(std::string_view name, Vector4 value) { SetVector(Shader::PropertyToID(name), value); }
-
-Vector4 Material::GetVector(int nameId) const
+Material::Material(std::shared_ptr<Shader> shader)
 {
-    const auto it = m_Vectors.find(nameId);
-    return it == m_Vectors.end() ? Vector4() : it->second;
+    SetShader(std::move(shader));
+    m_Name = m_Shader->GetName();
 }
 
-Vector4 Material::GetVector(std::string_view name) const { return GetVector(Shader::PropertyToID(name)); }
+void Material::SetShader(std::shared_ptr<Shader> shader)
+{
+    if (!shader)
+        throw ArgumentNullException("shader");
+    m_Shader = std::move(shader);
+}
+
+int Material::GetPassCount() const noexcept { return m_Shader ? m_Shader->GetPassCount() : 0; }
+
+void Material::EnableKeyword(std::string_view keyword)
+{
+    if (!IsKeywordEnabled(keyword))
+        m_Keywords.emplace_back(keyword);
+}
+
+void Material::DisableKeyword(std::string_view keyword) { std::erase(m_Keywords, keyword); }
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const noexcept
+{
+    return std::find(m_Keywords.begin(), m_Keywords.end(), keyword) != m_Keywords.end();
+}
 
 } // namespace Corvel

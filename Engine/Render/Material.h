@@ -1,25 +1,46 @@
 #pragma once
-/// A material: the property values handed to a shader, keyed by property id (`Shader::PropertyToID`).
+/// Materials: a shader, the values its passes read (`ShaderProperties`) and the keywords switched on.
+/// Copying a material makes an independent copy of all three.
 
+#include <memory>
+#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
-#include "Engine/Math/Vector.h"
+#include "Engine/Core/Type.h"
+#include "Engine/Render/ShaderProperties.h"
 
 namespace Corvel {
 
-class Material
+class Shader;
+
+class Material : public Object, public ShaderProperties
 {
 public:
-    void SetVector(int nameId, Vector4 value) { m_Vectors[nameId] = value; }
-    void SetVector(std::string_view name, Vector4 value);
-    /// The vector property's value, zero when it was never set.
-    [[nodiscard]] Vector4 GetVector(int nameId) const;
-    [[nodiscard]] Vector4 GetVector(std::string_view name) const;
-    [[nodiscard]] bool HasVector(int nameId) const { return m_Vectors.count(nameId) != 0; }
+    /// A material without a shader: it holds values and keywords, but cannot draw until it gets one.
+    Material() = default;
+    /// A material of `shader`, named after it; throws `ArgumentNullException` for null.
+    explicit Material(std::shared_ptr<Shader> shader);
+
+    [[nodiscard]] const std::string& GetName() const noexcept { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+    /// Null only for a material made without one.
+    [[nodiscard]] const std::shared_ptr<Shader>& GetShader() const noexcept { return m_Shader; }
+    /// Changes the shader (values and keywords stay); throws `ArgumentNullException` for null.
+    void SetShader(std::shared_ptr<Shader> shader);
+    /// The shader's pass count (0 without a shader).
+    [[nodiscard]] int GetPassCount() const noexcept;
+
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    [[nodiscard]] bool IsKeywordEnabled(std::string_view keyword) const noexcept;
+    /// The keywords switched on, in the order they were first enabled.
+    [[nodiscard]] const std::vector<std::string>& GetShaderKeywords() const noexcept { return m_Keywords; }
 
 private:
-    std::unordered_map<int, Vector4> m_Vectors;
+    std::string m_Name;
+    std::shared_ptr<Shader> m_Shader;
+    std::vector<std::string> m_Keywords;
 };
 
 } // namespace Corvel

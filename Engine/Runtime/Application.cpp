@@ -21,6 +21,8 @@
 #include "Engine/Core/MainThread.h"
 #include "Engine/Gui/Gui.h"
 #include "Engine/Input/Input.h"
+#include "Engine/Render/RenderTexture.h"
+#include "Engine/Render/Shader.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
@@ -333,6 +335,8 @@ void Application::Internal::Reset()
     Time::Internal::Reset();
     AudioSystem::Internal::Reset();
     TweenSystem::Internal::Reset();
+    RenderTexture::Internal::Reset();
+    Shader::Internal::Reset();
     Input::Internal::Reset();
     EventSystem::Internal::Reset();
     S() = Settings();
