@@ -175,10 +175,12 @@ void DebuggerModule::OnDrawOverlay()
 
 void DebuggerModule::OnTeardown()
 {
-    if (SettingModule* setting = _mSettingModule.Get()) {
-        WriteLayout();
-        setting->Save();
-    }
+    SettingModule* setting = _mSettingModule.Get();
+    // A settings module removed before this one has saved already and lost its helper.
+    if (setting == nullptr || setting->GetSettingHelper() == nullptr)
+        return;
+    WriteLayout();
+    setting->Save();
 }
 
 void DebuggerModule::DrawWindow()

@@ -185,6 +185,16 @@ TEST_F(DebuggerModuleTests, LayoutAndFiltersComeBackOnTheNextStart)
     EXPECT_EQ(module->GetWindowScale(), 1.5f);
 }
 
+TEST_F(DebuggerModuleTests, RemovedTogetherWithTheSettingsModuleQuietly)
+{
+    auto* module = Start();
+    module->SetWindowScale(2.5f);
+    Corvel::Destroy(m_Setting->gameObject());
+    Corvel::Destroy(module->gameObject());
+    Corvel::Application::RunFrames(2);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(DebuggerModuleTests, WithoutSettingsTheConsoleCapturesNothing)
 {
     auto* module = Start(false);
