@@ -116,20 +116,18 @@ void DebuggerModule::ConsoleWindow::Clear()
     for (LogNode* node : m_LogNodes)
         MemoryPool::Release(node);
     m_LogNodes.clear();
+    m_Shown.clear();
+    for (int& count : m_HeldCounts)
+        count = 0;
 }
 
 void DebuggerModule::ConsoleWindow::RefreshCount()
 {
-    m_InfoCount = m_WarningCount = m_ErrorCount = m_FatalCount = 0;
-    for (const LogNode* node : m_LogNodes) {
-        switch (node->GetLogType()) {
-        case Corvel::LogType::Log: m_InfoCount++; break;
-        case Corvel::LogType::Warning: m_WarningCount++; break;
-        case Corvel::LogType::Error: m_ErrorCount++; break;
-        case Corvel::LogType::Exception: m_FatalCount++; break;
-        default: break;
-        }
-    }
+    // The held counts are kept up to date as records come and go; an assertion is never held.
+    m_ErrorCount = m_HeldCounts[static_cast<int>(Corvel::LogType::Error)];
+    m_WarningCount = m_HeldCounts[static_cast<int>(Corvel::LogType::Warning)];
+    m_InfoCount = m_HeldCounts[static_cast<int>(Corvel::LogType::Log)];
+    m_FatalCount = m_HeldCounts[static_cast<int>(Corvel::LogType::Exception)];
 }
 
 void DebuggerModule::ConsoleWindow::GetRecentLogs(std::vector<LogNode>* results) const
@@ -178,13 +176,19 @@ std::string DebuggerModule::ConsoleWindow::GetLogString(const LogNode& node) con
                                  node.GetLogMessage());
 }
 
-bool DebuggerModule::ConsoleWindow::Shows(Corvel::LogType logType) const
+unsigned DebuggerModule::ConsoleWindow::FilterMask() const
+{
+    return (m_InfoFilter ? 1u : 0u) | (m_WarningFilter ? 2u : 0u) | (m_ErrorFilter ? 4u : 0u) |
+           (m_FatalFilter ? 8u : 0u);
+}
+
+bool DebuggerModule::ConsoleWindow::Shows(Corvel::LogType logType, unsigned mask)
 {
     switch (logType) {
-    case Corvel::LogType::Log: return m_InfoFilter;
-    case Corvel::LogType::Warning: return m_WarningFilter;
-    case Corvel::LogType::Error: return m_ErrorFilter;
-    case Corvel::LogType::Exception: return m_FatalFilter;
+    case Corvel::LogType::Log: return (mask & 1u) != 0;
+    case Corvel::LogType::Warning: return (mask & 2u) != 0;
+    case Corvel::LogType::Error: return (mask & 4u) != 0;
+    case Corvel::LogType::Exception: return (mask & 8u) != 0;
     default: return false;
     }
 }
@@ -194,10 +198,17 @@ void DebuggerModule::ConsoleWindow::OnLogMessageReceived(const std::string& logM
 {
     if (logType == Corvel::LogType::Assert)
         logType = Corvel::LogType::Error;
-    m_LogNodes.push_back(LogNode::Create(logType, logMessage, stackTrace));
+    LogNode* node = LogNode::Create(logType, logMessage, stackTrace);
+    m_LogNodes.push_back(node);
+    m_HeldCounts[static_cast<int>(logType)]++;
+    if (Shows(logType, m_ShownMask))
+        m_Shown.push_back(node);
     while (m_LogNodes.size() > static_cast<std::size_t>(m_MaxLine)) {
         LogNode* oldest = m_LogNodes.front();
         m_LogNodes.pop_front();
+        m_HeldCounts[static_cast<int>(oldest->GetLogType())]--;
+        if (!m_Shown.empty() && m_Shown.front() == oldest)
+            m_Shown.pop_front();
         // The detail view must not keep a record that goes back to the pool and is reused.
         if (oldest == m_SelectedNode)
             m_SelectedNode = nullptr;
@@ -226,15 +237,15 @@ void DebuggerModule::ConsoleWindow::OnDraw()
 
     // Only the rows that can be in view are laid out: rows have a fixed height, the rows above and
     // below the visible band are stood in for by empty space.
-    m_Shown.clear();
-    bool selectedShown = false;
-    for (std::size_t i = 0; i < m_LogNodes.size(); i++) {
-        if (Shows(m_LogNodes[i]->GetLogType())) {
-            m_Shown.push_back(i);
-            selectedShown = selectedShown || m_LogNodes[i] == m_SelectedNode;
-        }
+    // The shown records follow the queue; they are rebuilt only when the filters change.
+    if (const unsigned mask = FilterMask(); mask != m_ShownMask) {
+        m_ShownMask = mask;
+        m_Shown.clear();
+        for (LogNode* node : m_LogNodes)
+            if (Shows(node->GetLogType(), mask))
+                m_Shown.push_back(node);
     }
-    if (!selectedShown)
+    if (m_SelectedNode != nullptr && !Shows(m_SelectedNode->GetLogType(), m_ShownMask))
         m_SelectedNode = nullptr;
 
     const float fontSize = gui->GetSkin().FontSize;
@@ -262,7 +273,7 @@ void DebuggerModule::ConsoleWindow::OnDraw()
     LogNode* selected = m_SelectedNode;
     bool selectionDrawnOn = false;
     for (std::size_t row = first; row < last; row++) {
-        LogNode* node = m_LogNodes[m_Shown[row]];
+        LogNode* node = m_Shown[row];
         const bool wasOn = node == selected;
         const bool on = gui->Toggle(wasOn, GetLogString(*node), Corvel::GuiOptions{0.0f, rowHeight});
         if (on && (!wasOn || !selectionDrawnOn)) {

@@ -149,7 +149,8 @@ public:
     private:
         void OnLogMessageReceived(const std::string& logMessage, const std::string& stackTrace,
                                   Corvel::LogType logType);
-        [[nodiscard]] bool Shows(Corvel::LogType logType) const;
+        [[nodiscard]] unsigned FilterMask() const;
+        [[nodiscard]] static bool Shows(Corvel::LogType logType, unsigned mask);
         void WriteFlag(const char* key, bool value, bool& lastValue);
 
         std::deque<LogNode*> m_LogNodes;
@@ -177,8 +178,11 @@ public:
         std::uint32_t m_WarningColor = 0xFFEB04FF;
         std::uint32_t m_ErrorColor = 0xFF0000FF;
         std::uint32_t m_FatalColor = 0xB23333FF;
-        // Indices of the records that pass the filters, rebuilt each draw (kept for its capacity).
-        std::vector<std::size_t> m_Shown;
+        // The held records that pass the filters of `m_ShownMask`, oldest first.
+        std::deque<LogNode*> m_Shown;
+        unsigned m_ShownMask = 0xFu;
+        // Held records per log type.
+        int m_HeldCounts[5] = {};
     };
 
     DebuggerModule();
