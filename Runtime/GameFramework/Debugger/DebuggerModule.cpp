@@ -9,6 +9,7 @@
 #include "GameFramework/Debugger/IDebuggerWindowGroup.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/Setting/SettingModule.h"
+#include "GameFramework/Utility/UtilityFile.h"
 #include "GameFramework/Utility/UtilityText.h"
 #include "GameModule.h"
 
@@ -61,6 +62,33 @@ void DebuggerModule::FpsCounter::Update(float elapseSeconds, float realElapseSec
         m_Accumulator = 0.0f;
         m_TimeLeft += m_UpdateInterval;
     }
+}
+
+void DebuggerModule::ScrollableDebuggerWindowBase::OnDraw()
+{
+    Corvel::Gui* gui = Corvel::Gui::GetCurrent();
+    if (gui == nullptr)
+        return;
+    m_ScrollPosition = gui->BeginScrollView(m_ScrollPosition);
+    OnDrawScrollableWindow();
+    gui->EndScrollView();
+}
+
+void DebuggerModule::ScrollableDebuggerWindowBase::DrawItem(const std::string& title, const std::string& content)
+{
+    Corvel::Gui* gui = Corvel::Gui::GetCurrent();
+    if (gui == nullptr)
+        return;
+    gui->BeginHorizontal();
+    gui->Label(title, Corvel::GuiOptions{240.0f, 0.0f});
+    if (gui->LabelButton(content))
+        CopyToClipboard(content);
+    gui->EndHorizontal();
+}
+
+std::string DebuggerModule::ScrollableDebuggerWindowBase::GetByteLengthString(std::int64_t byteLength)
+{
+    return Utility::File::GetByteLengthString(byteLength);
 }
 
 DebuggerModule::DebuggerModule() : m_ConsoleWindow(std::make_shared<ConsoleWindow>()) {}

@@ -61,6 +61,34 @@ public:
         float m_TimeLeft = 0.0f;
     };
 
+    /// A page drawn inside a scroll view that keeps its position.
+    class ScrollableDebuggerWindowBase : public IDebuggerWindow
+    {
+    public:
+        void Initialize(std::span<const std::any> args) override { (void)args; }
+        void Shutdown() override {}
+        void OnEnter() override {}
+        void OnLeave() override {}
+        void OnUpdate(float elapseSeconds, float realElapseSeconds) override
+        {
+            (void)elapseSeconds;
+            (void)realElapseSeconds;
+        }
+        void OnDraw() final;
+
+        /// One row: the title as a label 240 units wide, then the content as a label-looking button
+        /// whose click copies the content to the clipboard.
+        static void DrawItem(const std::string& title, const std::string& content);
+        /// "{0} Bytes" below 1,024, else two decimals of KB, MB, GB, TB, PB or EB.
+        [[nodiscard]] static std::string GetByteLengthString(std::int64_t byteLength);
+
+    protected:
+        virtual void OnDrawScrollableWindow() = 0;
+
+    private:
+        Corvel::Vector2 m_ScrollPosition{};
+    };
+
     /// One captured console message.
     class LogNode final : public IMemory
     {

@@ -195,6 +195,30 @@ TEST_F(DebuggerModuleTests, RemovedTogetherWithTheSettingsModuleQuietly)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+class ItemsPage final : public DebuggerModule::ScrollableDebuggerWindowBase
+{
+protected:
+    void OnDrawScrollableWindow() override { DrawItem("Title", "value {0}"); }
+};
+
+TEST_F(DebuggerModuleTests, ScrollablePageRowsCopyTheirContent)
+{
+    auto* module = Start();
+    module->RegisterDebuggerWindow("Other/Items", std::make_shared<ItemsPage>());
+    m_Gui.Click("<b>Other</b>");
+    Corvel::Application::RunFrames(1);
+    EXPECT_TRUE(m_Gui.Has(GuiItemKind::Label, "Title"));
+    m_Gui.Click("value {0}");
+    Corvel::Application::RunFrames(1);
+    EXPECT_EQ(m_Gui.GetClipboardText(), "value {0}");
+
+    using Base = DebuggerModule::ScrollableDebuggerWindowBase;
+    EXPECT_EQ(Base::GetByteLengthString(1023), "1023 Bytes");
+    EXPECT_EQ(Base::GetByteLengthString(1024), "1.00 KB");
+    EXPECT_EQ(Base::GetByteLengthString(1048575), "1024.00 KB");
+    EXPECT_EQ(Base::GetByteLengthString(std::int64_t{1} << 30), "1.00 GB");
+}
+
 TEST_F(DebuggerModuleTests, WithoutSettingsTheConsoleCapturesNothing)
 {
     auto* module = Start(false);
