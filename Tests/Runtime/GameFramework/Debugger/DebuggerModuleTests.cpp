@@ -219,6 +219,47 @@ TEST_F(DebuggerModuleTests, ScrollablePageRowsCopyTheirContent)
     EXPECT_EQ(Base::GetByteLengthString(std::int64_t{1} << 30), "1.00 GB");
 }
 
+class HookPage final : public QEL::IDebuggerWindow
+{
+public:
+    HookPage(std::string name, std::vector<std::string>& log) : m_Name(std::move(name)), m_Log(log) {}
+    void Initialize(std::span<const std::any>) override {}
+    void Shutdown() override {}
+    void OnEnter() override { m_Log.push_back("enter " + m_Name); }
+    void OnLeave() override { m_Log.push_back("leave " + m_Name); }
+    void OnUpdate(float, float) override {}
+    void OnDraw() override { m_Log.push_back("draw " + m_Name); }
+
+private:
+    std::string m_Name;
+    std::vector<std::string>& m_Log;
+};
+
+TEST_F(DebuggerModuleTests, TabChangesLeaveThenEnterAndDrawTheNestedBar)
+{
+    auto* module = Start();
+    std::vector<std::string> hooks;
+    module->RegisterDebuggerWindow("Other/A", std::make_shared<HookPage>("A", hooks));
+    module->RegisterDebuggerWindow("Other/B", std::make_shared<HookPage>("B", hooks));
+    m_Gui.Click("<b>Other</b>");
+    Corvel::Application::RunFrames(1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"enter A", "draw A"}));
+    EXPECT_TRUE(m_Gui.Has(GuiItemKind::Toolbar, "<b>A</b>|<b>B</b>")) << "no Close below the root";
+    hooks.clear();
+    m_Gui.Click("<b>B</b>");
+    Corvel::Application::RunFrames(1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"leave A", "enter B", "draw B"}));
+
+    // Close, then the FPS button: back on the same page with no enter.
+    m_Gui.Click("<b>Close</b>");
+    Corvel::Application::RunFrames(2);
+    m_Gui.Click(m_Gui.GetTexts(GuiItemKind::Button).at(0));
+    Corvel::Application::RunFrames(1);
+    hooks.clear();
+    Corvel::Application::RunFrames(1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"draw B"}));
+}
+
 TEST_F(DebuggerModuleTests, WithoutSettingsTheConsoleCapturesNothing)
 {
     auto* module = Start(false);
