@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Scene/GameObject.h"
+#include "GameFramework/Debugger/DebuggerModule.h"
 #include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/ObjectPool/ObjectPoolModule.h"
 #include "GameFramework/Localization/LocalizationModule.h"
@@ -14,6 +15,7 @@
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
 Corvel::Ref<QEL::RootModule> GameModule::s_Base;
+Corvel::Ref<QEL::DebuggerModule> GameModule::s_Debugger;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ObjectPoolModule> GameModule::s_ObjectPool;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
@@ -58,6 +60,7 @@ QEL::GameFrameworkModuleBase* GameModule::GetCached(const Corvel::Type* type)
 void GameModule::InitFrameWorkModules()
 {
     s_Base = Get<QEL::RootModule>();
+    s_Debugger = Get<QEL::DebuggerModule>();
     s_Fsm = Get<QEL::FsmModule>();
     s_ObjectPool = Get<QEL::ObjectPoolModule>();
     s_Procedure = Get<QEL::ProcedureModule>();
@@ -86,6 +89,7 @@ void GameModule::Internal::Clear()
 {
     Modules().clear();
     s_Base = nullptr;
+    s_Debugger = nullptr;
     s_Fsm = nullptr;
     s_ObjectPool = nullptr;
     s_Procedure = nullptr;

@@ -20,12 +20,14 @@ class ProcedureModule;
 class SettingModule;
 class TimerModule;
 class LocalizationModule;
+class DebuggerModule;
 }
 
 class GameModule : public Corvel::Component
 {
 public:
     [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
+    [[nodiscard]] static QEL::DebuggerModule* Debugger() { return s_Debugger.Get(); }
     [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
     [[nodiscard]] static QEL::ObjectPoolModule* ObjectPool() { return s_ObjectPool.Get(); }
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
@@ -58,6 +60,7 @@ private:
     static void InitFrameWorkModules();
 
     static Corvel::Ref<QEL::RootModule> s_Base;
+    static Corvel::Ref<QEL::DebuggerModule> s_Debugger;
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
     static Corvel::Ref<QEL::ObjectPoolModule> s_ObjectPool;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
