@@ -20,6 +20,7 @@ class ProcedureModule;
 class SettingModule;
 class TimerModule;
 class LocalizationModule;
+class ResourceModule;
 }
 
 class GameModule : public Corvel::Component
@@ -28,6 +29,7 @@ public:
     [[nodiscard]] static QEL::RootModule* Base() { return s_Base.Get(); }
     [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
     [[nodiscard]] static QEL::ObjectPoolModule* ObjectPool() { return s_ObjectPool.Get(); }
+    [[nodiscard]] static QEL::ResourceModule* Resource() { return s_Resource.Get(); }
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
     [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
@@ -60,6 +62,7 @@ private:
     static Corvel::Ref<QEL::RootModule> s_Base;
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
     static Corvel::Ref<QEL::ObjectPoolModule> s_ObjectPool;
+    static Corvel::Ref<QEL::ResourceModule> s_Resource;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
     static Corvel::Ref<QEL::SettingModule> s_Setting;
     static Corvel::Ref<QEL::TimerModule> s_Timer;
