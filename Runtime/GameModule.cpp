@@ -8,6 +8,7 @@
 #include "GameFramework/ObjectPool/ObjectPoolModule.h"
 #include "GameFramework/Localization/LocalizationModule.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
+#include "GameFramework/Resource/ResourceModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
 #include "GameFramework/Timer/TimerModule.h"
@@ -18,6 +19,7 @@ Corvel::Ref<QEL::RootModule> GameModule::s_Base;
 Corvel::Ref<QEL::DebuggerModule> GameModule::s_Debugger;
 Corvel::Ref<QEL::FsmModule> GameModule::s_Fsm;
 Corvel::Ref<QEL::ObjectPoolModule> GameModule::s_ObjectPool;
+Corvel::Ref<QEL::ResourceModule> GameModule::s_Resource;
 Corvel::Ref<QEL::ProcedureModule> GameModule::s_Procedure;
 Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
@@ -63,6 +65,7 @@ void GameModule::InitFrameWorkModules()
     s_Debugger = Get<QEL::DebuggerModule>();
     s_Fsm = Get<QEL::FsmModule>();
     s_ObjectPool = Get<QEL::ObjectPoolModule>();
+    s_Resource = Get<QEL::ResourceModule>();
     s_Procedure = Get<QEL::ProcedureModule>();
     s_Setting = Get<QEL::SettingModule>();
     s_Timer = Get<QEL::TimerModule>();
@@ -92,6 +95,7 @@ void GameModule::Internal::Clear()
     s_Debugger = nullptr;
     s_Fsm = nullptr;
     s_ObjectPool = nullptr;
+    s_Resource = nullptr;
     s_Procedure = nullptr;
     s_Setting = nullptr;
     s_Timer = nullptr;

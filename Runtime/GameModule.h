@@ -21,6 +21,7 @@ class SettingModule;
 class TimerModule;
 class LocalizationModule;
 class DebuggerModule;
+class ResourceModule;
 }
 
 class GameModule : public Corvel::Component
@@ -30,6 +31,7 @@ public:
     [[nodiscard]] static QEL::DebuggerModule* Debugger() { return s_Debugger.Get(); }
     [[nodiscard]] static QEL::FsmModule* Fsm() { return s_Fsm.Get(); }
     [[nodiscard]] static QEL::ObjectPoolModule* ObjectPool() { return s_ObjectPool.Get(); }
+    [[nodiscard]] static QEL::ResourceModule* Resource() { return s_Resource.Get(); }
     [[nodiscard]] static QEL::ProcedureModule* Procedure() { return s_Procedure.Get(); }
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
     [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
@@ -63,6 +65,7 @@ private:
     static Corvel::Ref<QEL::DebuggerModule> s_Debugger;
     static Corvel::Ref<QEL::FsmModule> s_Fsm;
     static Corvel::Ref<QEL::ObjectPoolModule> s_ObjectPool;
+    static Corvel::Ref<QEL::ResourceModule> s_Resource;
     static Corvel::Ref<QEL::ProcedureModule> s_Procedure;
     static Corvel::Ref<QEL::SettingModule> s_Setting;
     static Corvel::Ref<QEL::TimerModule> s_Timer;

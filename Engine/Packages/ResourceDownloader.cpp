@@ -20,6 +20,8 @@
 #include "Engine/Storage/File.h"
 
 namespace Corvel {
+
+CORVEL_TYPE(ResourceDownloader, "Corvel.ResourceDownloader", Object)
 namespace {
 
 std::string PercentEncoded(const std::string& name)

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Type.h"
 #include "Engine/Packages/OperationStatus.h"
 #include "Engine/Packages/PackageCache.h"
 
@@ -64,7 +65,7 @@ struct ResourceDownloaderOptions
     double Timeout = 60.0;
 };
 
-class ResourceDownloader
+class ResourceDownloader : public Object
 {
 public:
     using ErrorCallback = std::function<void(const std::string& fileName, const std::string& error)>;

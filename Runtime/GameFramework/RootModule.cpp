@@ -16,6 +16,7 @@
 #include "GameFramework/GameTime.h"
 #include "GameFramework/Log/GameFrameworkLog.h"
 #include "GameFramework/ObjectPool/ObjectPoolModule.h"
+#include "GameFramework/Resource/ResourceModule.h"
 #include "GameFramework/Utility/UtilityAssembly.h"
 #include "GameFramework/Utility/UtilityCompression.h"
 #include "GameFramework/Utility/UtilityConverter.h"
@@ -179,7 +180,8 @@ void RootModule::OnLowMemory()
 {
     if (ObjectPoolModule* objectPool = GameModuleSystem::GetModule<ObjectPoolModule>())
         objectPool->ReleaseAllUnused();
-    // The resource module's unload hooks in here once it exists.
+    if (ResourceModule* resource = GameModuleSystem::GetModule<ResourceModule>())
+        resource->RequestLowMemoryUnload();
 }
 
 void RootModule::SetFrameRate(int frameRate)

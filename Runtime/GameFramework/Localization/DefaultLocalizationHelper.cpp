@@ -1,6 +1,7 @@
 #include "GameFramework/Localization/DefaultLocalizationHelper.h"
 
 #include "GameFramework/GameModuleSystem.h"
+#include "GameFramework/Resource/ResourceModule.h"
 
 CORVEL_TYPE(QEL::DefaultLocalizationHelper, "QEL.DefaultLocalizationHelper", QEL::LocalizationHelperBase)
 
@@ -84,7 +85,7 @@ void DefaultLocalizationHelper::ReleaseDataAsset(ILocalizationManager&, const st
 
 void DefaultLocalizationHelper::OnBegin()
 {
-    m_ResourceModule = GameModuleSystem::GetModule("ResourceModule");
+    m_ResourceModule = GameModuleSystem::GetModule<ResourceModule>();
 }
 
 } // namespace QEL

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] QEL::Language SystemLanguage() const override;
     [[nodiscard]] int DictionaryCount() const override { return m_Dictionary.Count(); }
     void SetResourceManager(std::shared_ptr<IResourceManager> resourceManager) override;
+    /// The resource manager handed over (null until then).
+    [[nodiscard]] const std::shared_ptr<IResourceManager>& GetResourceManager() const noexcept { return m_ResourceManager; }
     void SetLocalizationHelper(std::shared_ptr<ILocalizationHelper> localizationHelper) override;
     void Parse(Config::IO::ByteBuffer& buffer) override;
     [[nodiscard]] std::string GetString(int key) const override;

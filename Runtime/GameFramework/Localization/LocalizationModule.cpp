@@ -5,6 +5,7 @@
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/GameModuleSystem.h"
 #include "GameFramework/Localization/LocalizationManager.h"
+#include "GameFramework/Resource/ResourceModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameSettings/SettingsUtils.h"
 #include "Runtime/Utility/Helper.h"
@@ -19,8 +20,6 @@ namespace QEL {
 
 namespace {
 
-// Found by its short name until the resource module is reachable here by type.
-constexpr const char* ResourceModuleTypeName = "ResourceModule";
 /// The resource module's play mode in which the package simulates the editor.
 constexpr int EditorSimulateMode = 0;
 
@@ -42,10 +41,10 @@ void LocalizationModule::OnCreate()
 void LocalizationModule::OnBegin()
 {
     RootModule* baseComponent = GameModuleSystem::GetModule<RootModule>();
-    GameFrameworkModuleBase* resourceComponent = GameModuleSystem::GetModule(ResourceModuleTypeName);
+    ResourceModule* resourceComponent = GameModuleSystem::GetModule<ResourceModule>();
     if (baseComponent == nullptr || resourceComponent == nullptr)
         return;
-    // The resource manager is handed over here once the resource module provides it.
+    Manager().SetResourceManager(GameFrameworkModuleSystem::GetModule<IResourceManager>());
 
     LocalizationHelperBase* helper =
         Helper::CreateHelper<LocalizationHelperBase>(m_LocalizationHelperTypeName, m_CustomLocalizationHelper.Get());

@@ -28,7 +28,7 @@ void Log::Info(const Corvel::Object& t, const std::string& message)
         GameFrameworkLog::Info(Standard("流程{0}: {1}", type->Name(), message));
     else if (IsKind(type, "QEL.IResourceManager"))
         GameFrameworkLog::Info(Standard("管理器{0}: {1}", type->Name(), message));
-    else if (IsKind(type, "QEL.PackageDownloader"))
+    else if (IsKind(type, "Corvel.ResourceDownloader"))
         GameFrameworkLog::Info(Standard("下载器{0}: {1}", type->Name(), message));
     else
         GameFrameworkLog::Info(message);

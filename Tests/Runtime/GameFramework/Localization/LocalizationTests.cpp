@@ -14,22 +14,13 @@
 #include "GameFramework/Localization/DefaultLocalizationHelper.h"
 #include "GameFramework/Localization/LocalizationManager.h"
 #include "GameFramework/Localization/LocalizationModule.h"
+#include "GameFramework/Resource/ResourceManager.h"
+#include "GameFramework/Resource/ResourceModule.h"
 #include "GameFramework/RootModule.h"
 #include "GameModule.h"
 #include "GameSettings/SettingsUtils.h"
 #include "Tests/Support/Expect.h"
 #include "Tests/Support/FrameworkFixture.h"
-
-namespace QELTest {
-
-/// Stands in for the resource module, which the localization module's first frame requires.
-class ResourceModule : public QEL::GameFrameworkModuleBase
-{
-};
-
-} // namespace QELTest
-
-CORVEL_TYPE(QELTest::ResourceModule, "QELTest.ResourceModule", QEL::GameFrameworkModuleBase)
 
 namespace QELTest {
 namespace {
@@ -316,13 +307,18 @@ TEST_F(LocalizationModuleTests, FirstFrameSetsTheHelperAndAFirstLanguage)
         ResetFramework();
         m_Log.clear();
         DeviceLanguage device(c.Device);
-        QEL::SettingsUtils::SetPlayModeReader([mode = c.PlayMode] { return mode; });
         auto* go = Corvel::GameObject::Create("Framework");
         go->AddComponent<QEL::RootModule>()->SetEditorLanguage(c.Editor);
-        go->AddComponent<ResourceModule>();
+        // The localization module's first frame comes first, so it sees the scene's play mode.
         auto* module = go->AddComponent<QEL::LocalizationModule>();
+        go->AddComponent<QEL::ResourceModule>()->playMode = static_cast<QEL::PackagePlayMode>(c.PlayMode);
         Corvel::Application::RunFrames(1);
-        QEL::SettingsUtils::SetPlayModeReader(nullptr);
+
+        auto manager = std::dynamic_pointer_cast<QEL::LocalizationManager>(
+            QEL::GameFrameworkModuleSystem::GetModule<QEL::ILocalizationManager>());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_NE(manager->GetResourceManager(), nullptr);
+        EXPECT_EQ(manager->GetResourceManager(), QEL::GameFrameworkModuleSystem::GetModule<QEL::IResourceManager>());
 
         auto* helper = module->GetLocalizationHelper();
         ASSERT_NE(helper, nullptr);

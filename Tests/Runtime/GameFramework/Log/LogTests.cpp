@@ -5,7 +5,10 @@
 
 #include "Engine/Console/Console.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "Engine/Packages/ResourceDownloader.h"
 #include "GameFramework/Log/Log.h"
+#include "GameFramework/Resource/ResourceManager.h"
+#include "Tests/Support/TempDir.h"
 #include "GameFramework/Log/QELLogHelper.h"
 #include "GameFramework/Log/QELLogger.h"
 #include "GameFramework/Procedure/ProcedureBase.h"
@@ -120,9 +123,20 @@ TEST_F(LogTests, InfoTaggedByKindAndUnknownLevel)
     Log::Info(splash, "m");
     Corvel::Object plain;
     Log::Info(plain, "n");
-    ASSERT_EQ(m_Log.size(), 2u);
+    // The resource manager and the package layer's downloader, by the classes they register.
+    ResourceManager manager;
+    Log::Info(manager, "r");
+    Corvel::Testing::TempDir cache;
+    Corvel::ResourceDownloaderOptions options;
+    options.CacheFolder = cache.Path();
+    options.MainUrl = "http://127.0.0.1:9";
+    Corvel::ResourceDownloader downloader(std::move(options));
+    Log::Info(downloader, "d");
+    ASSERT_EQ(m_Log.size(), 4u);
     EXPECT_NE(m_Log[0].Message.find("<color=gray>流程ProcedureSplash: m</color>"), std::string::npos);
     EXPECT_NE(m_Log[1].Message.find("<color=gray>n</color>"), std::string::npos);
+    EXPECT_NE(m_Log[2].Message.find("<color=gray>管理器ResourceManager: r</color>"), std::string::npos) << m_Log[2].Message;
+    EXPECT_NE(m_Log[3].Message.find("<color=gray>下载器ResourceDownloader: d</color>"), std::string::npos) << m_Log[3].Message;
     QELLogHelper helper;
     try {
         helper.Log(static_cast<GameFrameworkLogLevel>(7), "odd");
