@@ -28,19 +28,8 @@ using Pool = QEL::IObjectPool<ThingObject>;
 class ObjectPoolManagerTest : public PoolFixture
 {
 protected:
-    void SetUp() override
-    {
-        PoolFixture::SetUp();
-        m_Manager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IObjectPoolManager>();
-    }
-    void TearDown() override
-    {
-        m_Manager.reset();
-        PoolFixture::TearDown();
-    }
     static void Tick(float real) { QEL::GameFrameworkModuleSystem::Update(0.0f, real); }
 
-    std::shared_ptr<QEL::IObjectPoolManager> m_Manager;
 };
 
 TEST_F(ObjectPoolManagerTest, CreationListsFillTheAutoReleaseIntervalFromTheExpireTimeExceptTheLastList)

@@ -22,23 +22,11 @@ using Pool = QEL::IObjectPool<ThingObject>;
 class ObjectPoolTest : public PoolFixture
 {
 protected:
-    void SetUp() override
-    {
-        PoolFixture::SetUp();
-        m_Manager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IObjectPoolManager>();
-    }
-    void TearDown() override
-    {
-        m_Manager.reset();
-        PoolFixture::TearDown();
-    }
-
     static std::vector<QEL::ObjectInfo> Infos(Pool* pool)
     {
         return dynamic_cast<QEL::ObjectPoolBase*>(pool)->GetAllObjectInfos();
     }
 
-    std::shared_ptr<QEL::IObjectPoolManager> m_Manager;
 };
 
 struct Idle

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/Clock.h"
+#include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/MemoryPool/MemoryPool.h"
+#include "GameFramework/ObjectPool/IObjectPoolManager.h"
 #include "GameFramework/ObjectPool/ObjectBase.h"
 #include "Tests/Support/FrameworkFixture.h"
 
@@ -79,9 +82,11 @@ protected:
         FrameworkFixture::SetUp();
         PoolLog().clear();
         Corvel::Clock::Internal::SetUtcNow(Now());
+        m_Manager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IObjectPoolManager>();
     }
     void TearDown() override
     {
+        m_Manager.reset();
         FrameworkFixture::TearDown();
         Corvel::Clock::Internal::Reset();
     }
@@ -109,6 +114,7 @@ protected:
     }
 
     std::deque<Thing> m_Things;
+    std::shared_ptr<QEL::IObjectPoolManager> m_Manager;
 };
 
 } // namespace QELTest
