@@ -50,6 +50,9 @@ public:
     std::vector<std::uint8_t> RawData;
     std::string RawPath;
 
+    /// Web mode: the download of the next bundle, while it is on its way.
+    std::shared_ptr<ResourceDownloader> Fetch;
+
     LoadSceneMode SceneMode = LoadSceneMode::Single;
     bool Suspended = false;
     Scene LoadedScene;
