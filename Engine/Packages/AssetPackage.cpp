@@ -142,14 +142,13 @@ bool Provider::OnWaitStep()
 {
     if (Kind == ProviderKind::Scene && Suspended && NextBundle >= BundleNames.size())
         return false;
-    if (Package && !Destroyed && NextBundle < BundleNames.size()) {
-        if (const PackageBundleRecord* bundle = Package->BundleToFetch(BundleNames[NextBundle])) {
-            Fail(WebSyncLoadError(*bundle));
-            return true;
-        }
-    }
     OnUpdate();
     return true;
+}
+
+bool Provider::MustFinishSynchronously() const
+{
+    return !Package || Destroyed || NextBundle >= BundleNames.size() || !Package->BundleToFetch(BundleNames[NextBundle]);
 }
 
 void Provider::OnUpdate()

@@ -65,6 +65,9 @@ public:
 private:
     void OnUpdate() override;
     bool OnWaitStep() override;
+    /// False while the next bundle has to arrive from the remote servers (web mode): a synchronous wait
+    /// leaves the load going for the handles that wait on it.
+    [[nodiscard]] bool MustFinishSynchronously() const override;
     void Finish();
     void NotifyHandles();
 };

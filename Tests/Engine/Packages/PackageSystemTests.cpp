@@ -282,7 +282,7 @@ TEST_F(PackageSystemTests, HostUpdateFallsBackDownloadsAndIsKeptForTheNextStart)
 
 // A web package fetches a bundle it has not got when an asset in it is loaded asynchronously: once
 // for all the loads that wait for it, verified like every download. A synchronous load cannot wait
-// and fails at once, leaving the waiting loads alone.
+// and fails at once; neither it nor a synchronous wait on a handle harms the loads that wait.
 TEST_F(PackageSystemTests, WebPackagesFetchBundlesOnDemand)
 {
     const auto& pkg = TestPackage::Get();
@@ -313,6 +313,8 @@ TEST_F(PackageSystemTests, WebPackagesFetchBundlesOnDemand)
     EXPECT_EQ(sync->LastError(), "The bundle file '" + fileName +
                                      "' is not downloaded yet; a web package fetches bundles for asynchronous loads only.");
     sync->Release();
+    first->WaitForAsyncComplete(); // cannot finish without frames: the load goes on
+    EXPECT_EQ(first->Status(), OperationStatus::Processing);
     ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return first->IsDone() && second->IsDone(); }, 10.0));
     ASSERT_EQ(first->Status(), OperationStatus::Succeed) << first->LastError();
     EXPECT_EQ(first->GetRawFileText(), "read me\n");
