@@ -1,6 +1,8 @@
 #pragma once
 /// The sound categories; `Max` is their number.
 
+#include "GameFramework/Utility/UtilityTextEnum.h"
+
 namespace QEL {
 
 enum class AudioType : int
@@ -14,3 +16,7 @@ enum class AudioType : int
 };
 
 } // namespace QEL
+
+QEL_ENUM_NAMES(QEL::AudioType, {QEL::AudioType::Sound, "Sound"}, {QEL::AudioType::Sound3D, "Sound3D"},
+               {QEL::AudioType::UISound, "UISound"}, {QEL::AudioType::Music, "Music"},
+               {QEL::AudioType::Voice, "Voice"}, {QEL::AudioType::Max, "Max"})
