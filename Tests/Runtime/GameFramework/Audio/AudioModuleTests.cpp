@@ -9,6 +9,7 @@
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Scene/GameObject.h"
+#include "Engine/Scene/SceneFile.h"
 #include "Engine/Scene/Transform.h"
 #include "GameFramework/Audio/AudioModule.h"
 #include "GameFramework/GameModuleSystem.h"
@@ -71,6 +72,45 @@ TEST_F(AudioModuleTests, BuildsNamedObjectsAndTakesMixerGroupsByExactPath)
     EXPECT_EQ(sound->AudioAgents[1]->AudioResource()->GetOutputAudioMixerGroup()->GetPath(), "Master/Sound");
     EXPECT_EQ(sound->AudioAgents[0]->ID(), sound->AudioAgents[0]->AudioResource()->GetInstanceID());
     EXPECT_FALSE(sound->AudioAgents[0]->AudioResource()->GetPlayOnAwake());
+}
+
+TEST_F(AudioModuleTests, ReadsItsSettingsFromTheSceneForm)
+{
+    nlohmann::json configs = nlohmann::json::array();
+    for (int type = 0; type < 5; ++type)
+        configs.push_back({{"AudioType", type}, {"_agentHelperCount", type == 3 ? 2 : 1}, {"_volume", 0.3},
+                           {"SpatialBlend", 1}, {"audioRolloffMode", 1}, {"minDistance", 2}, {"maxDistance", 40}});
+    const nlohmann::json object = {
+        {"name", "Audio"},
+        {"children", {{{"name", "Voices"}}}},
+        {"components",
+         {{{"class", "QEL.AudioModule"},
+           {"fields",
+            {{"_volume", 0.5},
+             {"_audioMixer", "AudioMixer"},
+             {"_instanceRoot", {{"ref", "Audio/Voices"}, {"component", "Corvel.Transform"}}},
+             {"_audioGroupConfigs", configs}}}}}}};
+    auto prototype = Corvel::SceneFile::BuildObject(object, "test", "objects[0]");
+    Corvel::GameObject* instance = Corvel::Instantiate(prototype.get());
+    Corvel::Application::RunFrames(1);
+    auto* module = instance->GetComponent<QEL::AudioModule>();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->Volume(), 0.5f);
+    EXPECT_EQ(module->InstanceRoot()->gameObject()->GetName(), "Voices");
+    EXPECT_FLOAT_EQ(module->MusicVolume(), 0.3f); // the configuration's, not sent to the mixer at start
+    QEL::AudioCategory* music = module->GetAudioCategory(AudioType::Music);
+    ASSERT_EQ(music->AudioAgents.size(), 2u);
+    const Corvel::AudioSource* source = music->AudioAgents[1]->AudioResource();
+    EXPECT_EQ(source->GetSpatialBlend(), 1.0f);
+    EXPECT_EQ(source->GetRolloffMode(), Corvel::AudioRolloffMode::Linear);
+    EXPECT_EQ(source->GetMinDistance(), 2.0f);
+    EXPECT_EQ(source->GetMaxDistance(), 40.0f);
+
+    nlohmann::json bad = object;
+    bad["components"][0]["fields"]["_audioGroupConfigs"][1]["_agentHelperCount"] = 1e12;
+    EXPECT_THROW((void)Corvel::SceneFile::BuildObject(bad, "test", "objects[0]"), Corvel::FormatException);
+    bad["components"][0]["fields"]["_audioGroupConfigs"][1] = {{"colour", 1}};
+    EXPECT_THROW((void)Corvel::SceneFile::BuildObject(bad, "test", "objects[0]"), Corvel::FormatException);
 }
 
 TEST_F(AudioModuleTests, StartNeedsTheRootModuleAndAConfigurationPerCategory)
