@@ -229,7 +229,9 @@ void DebuggerModule::MemoryPoolPoolInformationWindow::OnDrawScrollableWindow()
     // Groups in first-seen order.
     std::vector<std::pair<std::string, std::vector<MemoryPoolInfo>>> groups;
     for (const MemoryPoolInfo& info : MemoryPool::GetAllMemoryPoolInfos()) {
-        const std::string group = info.Type() != nullptr ? info.Type()->Namespace() : std::string();
+        // The root namespace stands in for the code module a class comes from.
+        std::string group = info.Type() != nullptr ? info.Type()->FullName() : std::string();
+        group = group.substr(0, group.find('.'));
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
         if (it == groups.end()) {
             groups.emplace_back(group, std::vector<MemoryPoolInfo>());

@@ -219,10 +219,22 @@ void DebuggerModule::OnDrawOverlay()
     if (m_Skin.has_value())
         gui->SetSkin(*m_Skin);
     gui->SetMatrixScale(m_WindowScale);
+    // The window's answer is the rectangle it was given, moved by a drag; a rectangle the content set
+    // meanwhile (the settings page's size, Reset Layout) is kept, with the drag added.
+    auto draw = [gui](Corvel::GuiRect& rect, const char* title, const Corvel::Gui::WindowFunction& content) {
+        const Corvel::GuiRect given = rect;
+        const Corvel::GuiRect result = gui->Window(0, given, title, content);
+        if (rect == given) {
+            rect = result;
+        } else {
+            rect.x += result.x - given.x;
+            rect.y += result.y - given.y;
+        }
+    };
     if (m_ShowFullWindow)
-        m_WindowRect = gui->Window(0, m_WindowRect, "<b>QEL DEBUGGER</b>", [this](int) { DrawWindow(); });
+        draw(m_WindowRect, "<b>QEL DEBUGGER</b>", [this](int) { DrawWindow(); });
     else
-        m_IconRect = gui->Window(0, m_IconRect, "<b>DEBUGGER</b>", [this](int) { DrawDebuggerWindowIcon(); });
+        draw(m_IconRect, "<b>DEBUGGER</b>", [this](int) { DrawDebuggerWindowIcon(); });
     gui->SetMatrixScale(matrix);
     gui->SetSkin(skin);
 }

@@ -122,8 +122,8 @@ private:
     Corvel::Ref<ObjectPoolModule> _mObjectPoolModule;
 };
 
-/// "Profiler/Reference Pool": the memory pool's counters per pooled class, grouped by namespace (the
-/// stand-in for the code module a class comes from).
+/// "Profiler/Reference Pool": the memory pool's counters per pooled class, grouped by root namespace
+/// (the stand-in for the code module a class comes from); names sort by their bytes.
 class DebuggerModule::MemoryPoolPoolInformationWindow final : public DebuggerModule::ScrollableDebuggerWindowBase
 {
 protected:
