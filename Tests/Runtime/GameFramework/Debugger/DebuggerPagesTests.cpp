@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Console/Console.h"
 #include "Engine/Core/Clock.h"
 #include "Engine/Core/LoadedObjects.h"
 #include "Engine/Gui/Gui.h"
+#include "Engine/Gui/ImGuiGui.h"
 #include "Engine/Gui/RecordingGui.h"
 #include "Engine/Render/Texture2D.h"
 #include "Engine/Runtime/Application.h"
@@ -567,6 +569,24 @@ TEST_F(DebuggerPagesTests, SensorRowsFollowTheirSwitchAndQualityLevelsSwitch)
     Corvel::Application::RunFrames(2);
     EXPECT_EQ(Corvel::QualitySettings::GetQualityLevel(), static_cast<int>(names.size()) - 1);
     EXPECT_TRUE(Corvel::QualitySettings::GetLastAppliedExpensiveChanges());
+}
+
+TEST_F(DebuggerPagesTests, FullWindowKeepsItsSizeOnImGui)
+{
+    // ImGui core with no backend: every page fits the window, so the window never grows to its content.
+    Corvel::ImGuiGui::Options options;
+    options.LoadFonts = false;
+    Corvel::ImGuiGui gui(options);
+    Corvel::Gui::Internal::Install(&gui);
+    Start();
+    for (int i = 0; i < 200; i++)
+        Corvel::Console::Log("line " + std::to_string(i));
+    for (const char* path : {"Console", "Other/Settings", "Information/Graphics", "Profiler/Memory/Summary"}) {
+        SCOPED_TRACE(path);
+        Show(path, 4);
+        EXPECT_EQ(m_Module->GetWindowRect(), DebuggerModule::DefaultWindowRect);
+    }
+    Corvel::Gui::Internal::Install(&m_Gui);
 }
 
 } // namespace
