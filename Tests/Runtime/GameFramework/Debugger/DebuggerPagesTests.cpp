@@ -375,7 +375,7 @@ TEST_F(DebuggerPagesTests, KindPagesMarkDuplicatesAndShowAtMost300Rows)
     std::vector<std::shared_ptr<Corvel::Texture2D>> textures;
     for (int i = 0; i < 3; i++) {
         textures.push_back(std::make_shared<Corvel::Texture2D>(4, 4));
-        textures.back()->SetName("same");
+        textures.back()->SetName("same {0} %s ##id"); // outside text: shown as it is
     }
     std::vector<std::unique_ptr<Corvel::LoadedObjectHandle>> meshes;
     for (int i = 0; i < 1000; i++)
@@ -389,8 +389,8 @@ TEST_F(DebuggerPagesTests, KindPagesMarkDuplicatesAndShowAtMost300Rows)
     EXPECT_TRUE(m_Gui.Has(GuiItemKind::Label, "<b>3 Textures (192 Bytes) obtained at 2027-01-15 08:00:00, while 2 "
                                               "Textures (128 Bytes) might be duplicated.</b>"));
     const std::vector<std::string> labels = Labels();
-    EXPECT_EQ(std::count(labels.begin(), labels.end(), "same"), 1);
-    EXPECT_EQ(std::count(labels.begin(), labels.end(), "<color=yellow>same</color>"), 2);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "same {0} %s ##id"), 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "<color=yellow>same {0} %s ##id</color>"), 2);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "<color=yellow>Texture2D</color>"), 2);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "<color=yellow>64 Bytes</color>"), 2);
 
