@@ -1,10 +1,10 @@
 #include "Engine/Runtime/DeviceInfo.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include "Engine/Packages/Sha256.h"
 
@@ -120,14 +120,14 @@ int DeviceInfo::GetProcessorFrequency()
         // The highest clock the first core reaches, else the clock /proc reports now.
         const std::string khz = ReadFirstLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
         if (!khz.empty())
-            return static_cast<int>(std::stoll(khz) / 1000);
+            return static_cast<int>(std::strtoll(khz.c_str(), nullptr, 10) / 1000);
         std::ifstream in("/proc/cpuinfo");
         std::string line;
         while (std::getline(in, line)) {
             if (line.rfind("cpu MHz", 0) == 0) {
                 const auto colon = line.find(':');
                 if (colon != std::string::npos)
-                    return static_cast<int>(std::stod(line.substr(colon + 1)));
+                    return static_cast<int>(std::strtod(line.c_str() + colon + 1, nullptr));
             }
         }
         return 0;
@@ -144,9 +144,11 @@ float DeviceInfo::GetBatteryLevel()
     }
     const std::filesystem::path folder = BatteryFolder();
     const std::string capacity = folder.empty() ? std::string() : ReadFirstLine(folder / "capacity");
-    if (capacity.empty())
+    char* end = nullptr;
+    const long percent = std::strtol(capacity.c_str(), &end, 10);
+    if (capacity.empty() || end == capacity.c_str() || percent < 0 || percent > 100)
         return -1.0f;
-    return static_cast<float>(std::stoi(capacity)) / 100.0f;
+    return static_cast<float>(percent) / 100.0f;
 }
 
 BatteryStatus DeviceInfo::GetBatteryStatus()
