@@ -15,7 +15,7 @@ namespace {
 
 using Corvel::GuiOptions;
 
-// Names compare by their bytes (ordinal), the same on every machine.
+// A likely duplicate's cell, in yellow.
 std::string Highlighted(const std::string& text, bool highlight)
 {
     return highlight ? Utility::Text::Format("<color=yellow>{0}</color>", text) : text;

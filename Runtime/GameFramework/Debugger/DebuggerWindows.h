@@ -55,7 +55,8 @@ protected:
     void OnDrawScrollableWindow() override;
 };
 
-/// "Profiler/Memory/Summary": the loaded objects by type, sampled on request.
+/// "Profiler/Memory/Summary": the loaded objects by type, sampled on request. Names here and on the
+/// pages below sort by their bytes (ordinal), the same on every machine.
 class DebuggerModule::RuntimeMemorySummaryWindow final : public DebuggerModule::ScrollableDebuggerWindowBase
 {
 public:
