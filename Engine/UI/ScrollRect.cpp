@@ -214,13 +214,11 @@ void ScrollRect::OnDrag(PointerEventData& eventData)
     const Vector3 local = InverseTransformPoint(*view, {eventData.position.x, eventData.position.y, 0.0f});
     Vector2 position = m_ContentStartPosition + (Vector2(local.x, local.y) - m_PointerStartLocal);
     const Vector2 offset = CalculateOffset(position - content->GetAnchoredPosition());
-    if (m_MovementType == MovementType::Clamped) {
-        position = position + offset;
-    } else if (m_MovementType == MovementType::Elastic) {
+    position = position + offset;
+    if (m_MovementType == MovementType::Elastic)
         for (int axis = 0; axis < 2; ++axis)
             if (Axis(offset, axis) != 0.0f)
                 Axis(position, axis) -= RubberDelta(Axis(offset, axis), Size(m_ViewBounds, axis));
-    }
     SetContentAnchoredPosition(position);
 }
 
