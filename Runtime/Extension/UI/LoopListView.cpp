@@ -110,6 +110,13 @@ void LoopListView::InitListView(int itemTotalCount, OnGetItemByIndex onGetItemBy
     _isVertList = arrangeType == ListItemArrangeType::TopToBottom || arrangeType == ListItemArrangeType::BottomToTop;
     scrollRect->SetHorizontal(!_isVertList);
     scrollRect->SetVertical(_isVertList);
+    if (Corvel::Scrollbar* bar =
+            _isVertList ? scrollRect->GetVerticalScrollbar() : scrollRect->GetHorizontalScrollbar()) {
+        ClickEventListener* listener = ClickEventListener::Get(bar->gameObject());
+        listener->SetPointerDownHandler(ClickEventListener::Handler(this, &LoopListView::OnPointerDownInScrollBar));
+        listener->SetPointerUpHandler(ClickEventListener::Handler(this, &LoopListView::OnPointerUpInScrollBar));
+        _scrollBarClickEventListener = listener;
+    }
     AdjustPivot(_viewPortRectTransform.Get());
     AdjustAnchor(_containerTrans.Get());
     AdjustContainerPivot(_containerTrans.Get());
@@ -1009,17 +1016,9 @@ void LoopListView::OnEndDrag(Corvel::PointerEventData& eventData)
     ForceSnapUpdateCheck();
 }
 
-void LoopListView::OnScrollBarPointerDown()
-{
-    _scrollBarPressed = true;
-    ClearSnapData();
-}
+void LoopListView::OnPointerDownInScrollBar(GameObject*) { ClearSnapData(); }
 
-void LoopListView::OnScrollBarPointerUp()
-{
-    _scrollBarPressed = false;
-    ForceSnapUpdateCheck();
-}
+void LoopListView::OnPointerUpInScrollBar(GameObject*) { ForceSnapUpdateCheck(); }
 
 void LoopListView::FinishSnapImmediately() { UpdateSnapMove(true); }
 
@@ -1127,7 +1126,9 @@ void LoopListView::FindNearestItem()
 
 bool LoopListView::CanSnap() const
 {
-    if (_scrollBarPressed || _isDraging)
+    if (_isDraging)
+        return false;
+    if (ClickEventListener* bar = _scrollBarClickEventListener.Get(); bar && bar->IsPressed())
         return false;
     const Vector2 v = ScrollVelocity();
     return std::fabs(_isVertList ? v.y : v.x) < _snapVecThreshold;

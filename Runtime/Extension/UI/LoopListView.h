@@ -22,6 +22,7 @@
 #include "Engine/Math/Vector.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/UI/PointerEventData.h"
+#include "Extension/UI/ClickEventListener.h"
 #include "Extension/UI/ItemPool.h"
 #include "Extension/UI/ItemPosMgr.h"
 #include "Extension/UI/LoopListViewItem.h"
@@ -162,10 +163,6 @@ public:
     void OnBeginDrag(Corvel::PointerEventData& eventData) override;
     void OnDrag(Corvel::PointerEventData& eventData) override;
     void OnEndDrag(Corvel::PointerEventData& eventData) override;
-    /// Scroll-bar hooks: a press clears the snap state and holds the glide back; the release
-    /// requests a snap re-check.
-    void OnScrollBarPointerDown();
-    void OnScrollBarPointerUp();
 
     std::function<void()> OnBeginDragAction;
     std::function<void()> OnDragingAction;
@@ -232,6 +229,10 @@ private:
     [[nodiscard]] bool CanSnap() const;
     [[nodiscard]] float ClampToScrollRange(float pos);
     [[nodiscard]] Corvel::Vector2 ScrollVelocity() const;
+    /// Scroll-bar hooks: a press clears the snap state (and holds the glide back while it lasts); the
+    /// release requests a snap re-check.
+    void OnPointerDownInScrollBar(Corvel::GameObject* obj);
+    void OnPointerUpInScrollBar(Corvel::GameObject* obj);
     void StopScrollMovement();
 
     std::unordered_map<std::string, ItemPool*> _itemPoolDict;
@@ -278,7 +279,7 @@ private:
     int _leftSnapUpdateExtraCount = 1;
     Corvel::Vector2 viewPortSnapPivot;
     Corvel::Vector2 itemSnapPivot;
-    bool _scrollBarPressed = false;
+    Corvel::Ref<ClickEventListener> _scrollBarClickEventListener;
     SnapData _curSnapData;
     Corvel::Vector3 lastSnapCheckPos;
 };

@@ -11,6 +11,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/ScrollRect.h"
+#include "Engine/UI/Scrollbar.h"
 #include "Extension/UI/LoopListView.h"
 #include "Tests/Support/EngineFixture.h"
 
@@ -354,6 +355,8 @@ protected:
     {
         LoopListViewTests::SetUp();
         Build(ListItemArrangeType::TopToBottom);
+        m_Bar = GameObject::Create("Bar", m_Scroll->transform())->AddComponent<Scrollbar>();
+        m_Scroll->SetVerticalScrollbar(m_Bar);
         m_View->SetItemSnapEnable(true);
         m_View->SetViewPortSnapPivot({0.5f, 0.5f});
         m_View->SetItemSnapPivot({0.5f, 0.5f});
@@ -373,6 +376,7 @@ protected:
         m_View->SetItemSnapEnable(true);
     }
     std::vector<int> m_Finished;
+    Scrollbar* m_Bar = nullptr;
 };
 
 } // namespace
@@ -441,10 +445,12 @@ TEST_F(LoopListViewSnapTests, NoGlideWhileDraggingOrHoldingTheScrollBar)
     m_Scroll->OnEndDrag(left);
     m_View->OnEndDrag(left);
     m_Scroll->StopMovement();
-    m_View->OnScrollBarPointerDown();
+    auto* listener = m_Bar->GetComponent<QEL::ClickEventListener>();
+    ASSERT_NE(listener, nullptr);
+    listener->OnPointerDown(left);
     Application::RunFrames(3);
     EXPECT_FLOAT_EQ(Scrolled(), 730.0f);
-    m_View->OnScrollBarPointerUp();
+    listener->OnPointerUp(left);
     Application::RunFrames(1);
     EXPECT_LT(Scrolled(), 730.0f);
 }
