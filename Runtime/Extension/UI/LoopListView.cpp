@@ -83,11 +83,11 @@ void LoopListView::InitListView(int itemTotalCount, OnGetItemByIndex onGetItemBy
     }
     auto* scrollRect = GetComponent<Corvel::ScrollRect>();
     if (!scrollRect) {
-        Corvel::Console::LogError("ListView Init Failed! ScrollRect component not found!");
+        Corvel::Console::LogError("LoopListView.InitListView failed: the object has no ScrollRect component.");
         return;
     }
     if (!scrollRect->GetContent()) {
-        Corvel::Console::LogError("ListView Init Failed! The ScrollRect has no content!");
+        Corvel::Console::LogError("LoopListView.InitListView failed: the ScrollRect has no content.");
         return;
     }
     if (_distanceForRecycle0 <= _distanceForNew0)
@@ -103,10 +103,10 @@ void LoopListView::InitListView(int itemTotalCount, OnGetItemByIndex onGetItemBy
     using Visibility = Corvel::ScrollRect::ScrollbarVisibility;
     if (scrollRect->GetHorizontalScrollbar() &&
         scrollRect->GetHorizontalScrollbarVisibility() == Visibility::AutoHideAndExpandViewport)
-        Corvel::Console::LogError("ScrollRect.horizontalScrollbarVisibility cannot be set to AutoHideAndExpandViewport");
+        Corvel::Console::LogError("LoopListView: the horizontal scroll bar's visibility must not be AutoHideAndExpandViewport.");
     if (scrollRect->GetVerticalScrollbar() &&
         scrollRect->GetVerticalScrollbarVisibility() == Visibility::AutoHideAndExpandViewport)
-        Corvel::Console::LogError("ScrollRect.verticalScrollbarVisibility cannot be set to AutoHideAndExpandViewport");
+        Corvel::Console::LogError("LoopListView: the vertical scroll bar's visibility must not be AutoHideAndExpandViewport.");
     _isVertList = arrangeType == ListItemArrangeType::TopToBottom || arrangeType == ListItemArrangeType::BottomToTop;
     scrollRect->SetHorizontal(!_isVertList);
     scrollRect->SetVertical(_isVertList);

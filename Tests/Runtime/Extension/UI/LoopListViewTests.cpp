@@ -506,3 +506,71 @@ TEST_F(LoopListViewTests, PoolsAreMadeOncePerNameAndUnknownNamesGiveNull)
     EXPECT_NE(a, b);
     EXPECT_EQ(b->GetItemPrefabName(), "Other");
 }
+
+TEST_F(LoopListViewTests, InitialisationReportsEachProblemAndGoesOn)
+{
+    // No scroll view: nothing else happens.
+    GameObject* bare = GameObject::Create("Bare");
+    bare->AddComponent<RectTransform>();
+    auto* lonely = bare->AddComponent<LoopListView>();
+    lonely->InitListView(10, nullptr);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"LoopListView.InitListView failed: the object has no ScrollRect component."});
+    EXPECT_EQ(lonely->ItemTotalCount(), 0);
+    m_Log.clear();
+
+    Build(ListItemArrangeType::TopToBottom);
+    GameObject* noRect = GameObject::Create("NoRect");
+    GameObject* dup = GameObject::Create("Item");
+    dup->AddComponent<RectTransform>();
+    m_View->ItemPrefabDataList().push_back({nullptr, 0, 0.0f});
+    m_View->ItemPrefabDataList().push_back({dup, 0, 0.0f});
+    m_View->ItemPrefabDataList().push_back({noRect, 0, 0.0f});
+    GameObject* bar = GameObject::Create("Bar", m_Scroll->transform());
+    m_Scroll->SetHorizontalScrollbar(bar->AddComponent<Scrollbar>());
+    m_Scroll->SetHorizontalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+    LoopListViewInitParam param;
+    param.mDistanceForRecycle1 = 200.0f;
+    param.mItemDefaultWithPaddingSize = kItem;
+    InitWith(100, param);
+    InitWith(100, param);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "mDistanceForRecycle1 should be bigger than mDistanceForNew1",
+                            "LoopListView: the horizontal scroll bar's visibility must not be AutoHideAndExpandViewport.",
+                            "A item prefab is null ",
+                            "A item prefab with name Item has existed!",
+                            "RectTransform component is not found in the prefab NoRect",
+                            // A second call runs again, so its own template now exists too.
+                            "mDistanceForRecycle1 should be bigger than mDistanceForNew1",
+                            "LoopListView: the horizontal scroll bar's visibility must not be AutoHideAndExpandViewport.",
+                            "A item prefab with name Item has existed!",
+                            "A item prefab is null ",
+                            "A item prefab with name Item has existed!",
+                            "RectTransform component is not found in the prefab NoRect",
+                            "LoopListView.InitListView method can be called only once.",
+                        }));
+    // The valid template still serves, aligned to the arrangement.
+    EXPECT_EQ(LastShown(), 9);
+    EXPECT_EQ(m_Template->GetComponent<RectTransform>()->GetPivot().y, 1.0f);
+    EXPECT_EQ(m_Template->GetComponent<RectTransform>()->GetAnchorMin().y, 1.0f);
+    EXPECT_FALSE(m_Scroll->GetHorizontal());
+    EXPECT_TRUE(m_Scroll->GetVertical());
+}
+
+TEST_F(LoopListViewTests, ACopyKeepsTheSettingsSetInTheScene)
+{
+    Build(ListItemArrangeType::RightToLeft);
+    m_View->SetItemSnapEnable(true);
+    m_View->SetSupportScrollBar(false);
+    m_View->SetViewPortSnapPivot({0.25f, 0.75f});
+    m_View->ItemPrefabDataList()[0].mInitCreateCount = 3;
+    GameObject* copy = Instantiate(m_View->gameObject());
+    auto* view = copy->GetComponent<LoopListView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetArrangeType(), ListItemArrangeType::RightToLeft);
+    EXPECT_TRUE(view->GetItemSnapEnable());
+    EXPECT_FALSE(view->GetSupportScrollBar());
+    EXPECT_EQ(view->GetViewPortSnapPivot(), Vector2(0.25f, 0.75f));
+    ASSERT_EQ(view->ItemPrefabDataList().size(), 1u);
+    EXPECT_EQ(view->ItemPrefabDataList()[0].mItemPrefab.Get(), m_Template);
+    EXPECT_EQ(view->ItemPrefabDataList()[0].mInitCreateCount, 3);
+}
