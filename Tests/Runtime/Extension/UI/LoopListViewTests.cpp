@@ -574,3 +574,41 @@ TEST_F(LoopListViewTests, ACopyKeepsTheSettingsSetInTheScene)
     EXPECT_EQ(view->ItemPrefabDataList()[0].mItemPrefab.Get(), m_Template);
     EXPECT_EQ(view->ItemPrefabDataList()[0].mInitCreateCount, 3);
 }
+
+TEST_F(LoopListViewTests, RefreshingAnItemThatIsGoneRebuildsWithoutDoublingThePool)
+{
+    Build(ListItemArrangeType::TopToBottom);
+    Init(100);
+    LoopListViewItem* old = m_View->GetShownItemByItemIndex(3);
+    m_NullAt = 3;
+    m_View->RefreshItemByItemIndex(3);
+    // The rebuild from item 0 stops at the missing item.
+    EXPECT_EQ(FirstShown(), 0);
+    EXPECT_EQ(LastShown(), 2);
+    // The item given up is in its pool once: handing out every spare gives distinct items.
+    std::vector<LoopListViewItem*> out;
+    for (int i = 0; i < 12; ++i)
+        out.push_back(m_View->AllocOrNewListViewItem("Item"));
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(std::adjacent_find(out.begin(), out.end()), out.end());
+    EXPECT_EQ(std::count(out.begin(), out.end(), old), 1);
+}
+
+TEST_F(LoopListViewTests, RefreshingAShownItemPutsTheNewOneInItsPlace)
+{
+    Build(ListItemArrangeType::LeftToRight);
+    Init(100);
+    m_View->GetShownItemByItemIndex(4)->SetUserIntData1(7);
+    m_Requested.clear();
+    m_View->RefreshItemByItemIndex(4);
+    EXPECT_EQ(m_Requested, std::vector<int>{4});
+    LoopListViewItem* item = m_View->GetShownItemByItemIndex(4);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(AxisPos(item), 400.0f);
+    EXPECT_EQ(m_View->GetIndexInShownItemList(item), 4);
+    m_Requested.clear();
+    m_View->RefreshAllShownItem();
+    EXPECT_EQ(m_Requested, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(m_View->ShownItemCount(), 10);
+    EXPECT_FLOAT_EQ(AxisPos(m_View->GetShownItemByItemIndex(9)), 900.0f);
+}
