@@ -351,6 +351,21 @@ void ScrollRect::UpdateScrollbarVisibility()
         const bool needed = Size(m_ContentBounds, axis) > Size(m_ViewBounds, axis) + 0.01f;
         if (bar->gameObject()->activeSelf() != needed)
             bar->gameObject()->SetActive(needed);
+        // A separate viewport gives up the bar's breadth across the bar while the bar shows.
+        RectTransform* viewport = m_Viewport.Get();
+        const auto* barRect = bar->GetComponent<RectTransform>();
+        if (modes[axis] != ScrollbarVisibility::AutoHideAndExpandViewport || !viewport || !barRect ||
+            viewport == GetComponent<RectTransform>())
+            continue;
+        Vector2 sizeDelta = viewport->GetSizeDelta();
+        const Rect barBounds = barRect->GetRect();
+        float& across = axis == 0 ? sizeDelta.y : sizeDelta.x;
+        const float want = needed ? -(axis == 0 ? barBounds.height : barBounds.width) : 0.0f;
+        if (across != want) {
+            across = want;
+            viewport->SetSizeDelta(sizeDelta);
+            UpdateBounds();
+        }
     }
 }
 

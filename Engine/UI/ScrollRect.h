@@ -17,7 +17,9 @@
 /// viewport's length, placed by its pivot. When the content's position changed since the last frame,
 /// `onValueChanged` runs with the normalized position in the frame's late pass. Scroll bars follow the
 /// position and move it when their value changes; the auto-hide modes deactivate a bar while the content
-/// fits the viewport along its axis (the viewport is not resized).
+/// fits the viewport along its axis, and AutoHideAndExpandViewport also lets a separate viewport take
+/// the bar's breadth while the bar is hidden (its size delta across the bar is 0 then, minus the bar's
+/// breadth while it shows).
 
 #include "Engine/Math/Rect.h"
 #include "Engine/Math/Vector.h"

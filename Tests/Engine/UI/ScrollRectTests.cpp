@@ -153,3 +153,26 @@ TEST_F(ScrollRectTests, ScrollBarsFollowAndMoveTheContent)
     Application::RunFrames(1);
     EXPECT_TRUE(barGo->activeSelf());
 }
+
+TEST_F(ScrollRectTests, AnExpandingViewportTakesTheHiddenBarsBreadth)
+{
+    GameObject* viewportGo = GameObject::Create("Viewport", m_Scroll->transform());
+    auto* viewport = viewportGo->AddComponent<RectTransform>();
+    viewport->SetAnchorMin({0.0f, 0.0f});
+    viewport->SetAnchorMax({1.0f, 1.0f});
+    viewport->SetPivot({0.0f, 1.0f});
+    viewport->SetSizeDelta({0.0f, 0.0f});
+    m_Content->transform()->SetParent(viewport->transform(), false);
+    m_Scroll->SetViewport(viewport);
+    GameObject* barGo = GameObject::Create("Bar", m_Scroll->transform());
+    barGo->AddComponent<RectTransform>()->SetSizeDelta({20.0f, 400.0f});
+    m_Scroll->SetVerticalScrollbar(barGo->AddComponent<Scrollbar>());
+    m_Scroll->SetVerticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+    Application::RunFrames(1);
+    EXPECT_TRUE(barGo->activeSelf());
+    EXPECT_FLOAT_EQ(viewport->GetRect().width, 380.0f);
+    m_Content->SetSizeDelta({0.0f, 300.0f});
+    Application::RunFrames(1);
+    EXPECT_FALSE(barGo->activeSelf());
+    EXPECT_FLOAT_EQ(viewport->GetRect().width, 400.0f);
+}
