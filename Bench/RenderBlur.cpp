@@ -1,15 +1,21 @@
-// The frosted-background blur of one 1080 x 2400 camera image on the CPU: down-sampled by 2^2 to
-// 270 x 600 through pass 0, then three rounds of the vertical and horizontal passes with a growing
-// spread, each into a new pooled temporary (RGB 11-11-10 float) as the blur layer draws it.
+// The frosted-background blur of one 1080 x 2400 camera image on the CPU, through the blur layer on a
+// camera: the image copied to the screen, down-sampled by 2^2 to 270 x 600 through pass 0, then three
+// rounds of the vertical and horizontal passes with a growing spread, each into a new pooled temporary
+// (RGB 11-11-10 float).
 // "DownSamplePass" is pass 0 alone; "FrameCopy" is the unchanged copy of the camera image to its destination that precedes it.
 
 #include <benchmark/benchmark.h>
 
+#include "Engine/Render/Camera.h"
 #include "Engine/Render/Graphics.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/RenderTexture.h"
 #include "Engine/Render/Shader.h"
 #include "Engine/Render/Texture2D.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
+#include "Engine/UI/RawImage.h"
+#include "Extension/UI/UIGaussianBlurLayer.h"
 
 namespace {
 
@@ -26,30 +32,22 @@ std::shared_ptr<Texture2D> CameraImage()
 
 void GaussianBlurLayer(benchmark::State& state)
 {
+    Application::Internal::Reset();
     const auto image = CameraImage();
-    Material material(Shader::Find("UI/UIGaussianBlurLayer"));
-    const int spreadId = Shader::PropertyToID("_DownSampleValue");
-    constexpr int downSample = 2, iterations = 3;
-    constexpr float spread = 3.0f / (1 << downSample);
-    const int w = Graphics::DownSampleSize(image->GetWidth(), downSample);
-    const int h = Graphics::DownSampleSize(image->GetHeight(), downSample);
+    RenderTexture screen(image->GetWidth(), image->GetHeight());
+    GameObject* cam = GameObject::Create("BlurCamera");
+    auto* camera = cam->AddComponent<Camera>();
+    auto* layer = cam->AddComponent<QEL::UIGaussianBlurLayer>();
+    layer->rawImage = GameObject::Create("BlurBg")->AddComponent<RawImage>();
+    Application::RunFrames(1);
     for (auto _ : state) {
-        material.SetFloat(spreadId, spread);
-        auto current = RenderTexture::GetTemporary(w, h, 0, RenderTextureFormat::RGB111110Float);
-        Graphics::Blit(image.get(), current.get(), &material, 0);
-        for (int i = 0; i < iterations; ++i) {
-            material.SetFloat(spreadId, spread + static_cast<float>(i));
-            for (int pass : {1, 2}) {
-                auto next = RenderTexture::GetTemporary(w, h, 0, RenderTextureFormat::RGB111110Float);
-                Graphics::Blit(current.get(), next.get(), &material, pass);
-                RenderTexture::ReleaseTemporary(current);
-                current = next;
-            }
-        }
-        benchmark::DoNotOptimize(current->FloatChannels().data());
-        RenderTexture::ReleaseTemporary(current);
+        // Enabling the layer again releases the last blur, so every frame blurs afresh.
+        layer->SetEnabled(true);
+        camera->SetEnabled(true);
+        camera->RenderImage(*image, screen);
+        benchmark::DoNotOptimize(layer->GetRenderTexture()->FloatChannels().data());
     }
-    RenderTexture::Internal::Reset();
+    Application::Internal::Reset();
 }
 
 void DownSamplePass(benchmark::State& state)

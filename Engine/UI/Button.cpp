@@ -11,6 +11,36 @@ void Button::OnPointerClick(PointerEventData& eventData)
     Press();
 }
 
+void Button::OnPointerEnter(PointerEventData& eventData)
+{
+    (void)eventData;
+    m_PointerInside = true;
+}
+
+void Button::OnPointerExit(PointerEventData& eventData)
+{
+    (void)eventData;
+    m_PointerInside = false;
+}
+
+void Button::OnPointerDown(PointerEventData& eventData)
+{
+    if (eventData.button == InputButton::Left)
+        m_PointerDown = true;
+}
+
+void Button::OnPointerUp(PointerEventData& eventData)
+{
+    if (eventData.button == InputButton::Left)
+        m_PointerDown = false;
+}
+
+void Button::OnDisabled()
+{
+    m_PointerInside = false;
+    m_PointerDown = false;
+}
+
 void Button::Press()
 {
     if (!IsInteractable())

@@ -19,6 +19,9 @@ struct State
 {
     bool Enabled = true;
     std::map<int, PointerEventData> Pointers;
+    Ref<GameObject> Selected;
+    bool MouseSeen = false; // the real mouse moved or pressed once
+    Vector2 LastMouse;
 };
 
 State& S()
@@ -36,6 +39,12 @@ PointerEventData& DataOf(int pointerId)
         it->second.button = mouse > 0 ? static_cast<InputButton>(mouse) : InputButton::Left;
     }
     return it->second;
+}
+
+/// The record that keeps the hover of a pointer: the mouse has one position for its three buttons.
+PointerEventData& HoverDataOf(PointerEventData& data)
+{
+    return data.pointerId < 0 ? DataOf(PointerId::MouseLeft) : data;
 }
 
 /// Calls `call` on every active and enabled component of `target` implementing T, logging errors.
@@ -56,6 +65,40 @@ void Execute(GameObject* target, F&& call)
     }
 }
 
+bool Contains(const std::vector<Ref<GameObject>>& list, const GameObject* object)
+{
+    return std::any_of(list.begin(), list.end(), [&](const Ref<GameObject>& r) { return r.Get() == object; });
+}
+
+/// Moves the hover of `data` to `hit` and its parents: exits from what it leaves, enters into what it
+/// comes over, deepest first.
+void UpdateHover(PointerEventData& data, GameObject* hit)
+{
+    std::vector<Ref<GameObject>> chain;
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->GetParent())
+        chain.emplace_back(t->gameObject());
+    const std::vector<Ref<GameObject>> old = data.hovered;
+    data.pointerEnter = hit;
+    data.hovered = chain;
+    for (const Ref<GameObject>& o : old)
+        if (GameObject* go = o.Get(); go && !Contains(chain, go))
+            Execute<IPointerExitHandler>(go, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+    for (const Ref<GameObject>& o : chain)
+        if (GameObject* go = o.Get(); go && !Contains(old, go))
+            Execute<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+}
+
+void Select(GameObject* selected, BaseEventData& data)
+{
+    State& s = S();
+    GameObject* old = s.Selected.Get();
+    if (old == selected)
+        return;
+    s.Selected = selected;
+    Execute<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(data); });
+    Execute<ISelectHandler>(selected, [&](ISelectHandler& h) { h.OnSelect(data); });
+}
+
 void Press(PointerEventData& data, GameObject* hit, Vector2 position)
 {
     data.delta = {};
@@ -65,6 +108,10 @@ void Press(PointerEventData& data, GameObject* hit, Vector2 position)
     data.eligibleForClick = true;
     data.pressed = true;
     data.used = false;
+    data.dragging = false;
+    data.useDragThreshold = true;
+    data.pointerDrag = nullptr;
+    UpdateHover(HoverDataOf(data), hit);
 
     GameObject* downHandler = GetEventHandler<IPointerDownHandler>(hit);
     GameObject* target = downHandler ? downHandler : GetEventHandler<IPointerClickHandler>(hit);
@@ -76,15 +123,55 @@ void Press(PointerEventData& data, GameObject* hit, Vector2 position)
     data.clickTime = now;
     data.rawPointerPress = hit;
     data.pointerPress = target;
+    Select(GetEventHandler<ISelectHandler>(hit), data);
     Execute<IPointerDownHandler>(downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+
+    // A handler may have destroyed what lies under the pointer.
+    data.pointerDrag = GetEventHandler<IDragHandler>(data.pointerCurrentRaycast.Get());
+    Execute<IInitializePotentialDragHandler>(data.pointerDrag.Get(), [&](IInitializePotentialDragHandler& h) {
+        h.OnInitializePotentialDrag(data);
+    });
+}
+
+/// Begins, continues and cancels drags for a held pointer that moved.
+void Drag(PointerEventData& data)
+{
+    if (!data.pressed || !data.pointerDrag.Get() || !data.IsPointerMoving())
+        return;
+    if (!data.dragging) {
+        const Vector2 d = data.position - data.pressPosition;
+        const float limit = EventSystem::DragThreshold;
+        if (data.useDragThreshold && d.x * d.x + d.y * d.y < limit * limit)
+            return;
+        Execute<IBeginDragHandler>(data.pointerDrag.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        data.dragging = true;
+    }
+    if (GameObject* pressed = data.pointerPress.Get(); pressed && pressed != data.pointerDrag.Get()) {
+        Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        data.eligibleForClick = false;
+        data.pointerPress = nullptr;
+        data.rawPointerPress = nullptr;
+    }
+    Execute<IDragHandler>(data.pointerDrag.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+void Move(PointerEventData& data, GameObject* hit, Vector2 position)
+{
+    data.delta = position - data.position;
+    data.position = position;
+    data.pointerCurrentRaycast = hit;
+    if (data.pointerId >= 0 ? data.pressed : data.pointerId == PointerId::MouseLeft)
+        UpdateHover(data, hit);
+    Drag(data);
 }
 
 void Release(PointerEventData& data, GameObject* hit, Vector2 position)
 {
     if (!data.pressed)
         return;
-    data.delta = position - data.position;
-    data.position = position;
+    if (position != data.position)
+        Move(data, hit, position);
+    data.delta = {};
     data.pointerCurrentRaycast = hit;
     data.pressed = false;
     GameObject* pressed = data.pointerPress.Get();
@@ -98,12 +185,15 @@ void Release(PointerEventData& data, GameObject* hit, Vector2 position)
     data.lastPress = pressed;
     data.pointerPress = nullptr;
     data.rawPointerPress = nullptr;
-}
-
-void Move(PointerEventData& data, Vector2 position)
-{
-    data.delta = position - data.position;
-    data.position = position;
+    if (data.dragging) {
+        GameObject* drop = GetEventHandler<IDropHandler>(data.pointerCurrentRaycast.Get());
+        Execute<IDropHandler>(drop, [&](IDropHandler& h) { h.OnDrop(data); });
+        Execute<IEndDragHandler>(data.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+    }
+    data.dragging = false;
+    data.pointerDrag = nullptr;
+    // A lifted finger is over nothing; the mouse stays where it is.
+    UpdateHover(HoverDataOf(data), data.pointerId >= 0 ? nullptr : data.pointerCurrentRaycast.Get());
 }
 
 Vector2 CentreOf(GameObject* target)
@@ -168,6 +258,11 @@ void EventSystem::PointerUp(Vector2 screenPoint, int pointerId)
     Release(DataOf(pointerId), Raycast(screenPoint), screenPoint);
 }
 
+void EventSystem::PointerMove(Vector2 screenPoint, int pointerId)
+{
+    Move(DataOf(pointerId), Raycast(screenPoint), screenPoint);
+}
+
 void EventSystem::Tap(Vector2 screenPoint, int pointerId)
 {
     PointerDown(screenPoint, pointerId);
@@ -208,6 +303,14 @@ const PointerEventData* EventSystem::GetPointerData(int pointerId)
     return it == S().Pointers.end() ? nullptr : &it->second;
 }
 
+GameObject* EventSystem::GetCurrentSelectedGameObject() { return S().Selected.Get(); }
+
+void EventSystem::SetSelectedGameObject(GameObject* selected)
+{
+    BaseEventData data;
+    Select(selected, data);
+}
+
 bool EventSystem::IsPointerOverGameObject(int pointerId)
 {
     const PointerEventData* data = GetPointerData(pointerId);
@@ -216,7 +319,8 @@ bool EventSystem::IsPointerOverGameObject(int pointerId)
 
 void EventSystem::Internal::Process()
 {
-    if (!S().Enabled)
+    State& s = S();
+    if (!s.Enabled)
         return;
     for (const Touch& touch : Input::GetTouches()) {
         PointerEventData& data = DataOf(touch.fingerId);
@@ -225,7 +329,7 @@ void EventSystem::Internal::Process()
             Press(data, Raycast(touch.position), touch.position);
             break;
         case TouchPhase::Moved:
-            Move(data, touch.position);
+            Move(data, Raycast(touch.position), touch.position);
             break;
         case TouchPhase::Stationary:
             break;
@@ -238,22 +342,35 @@ void EventSystem::Internal::Process()
         }
     }
     const Vector2 mouse = Input::Internal::GetRealMousePosition();
-    for (int button = 0; button < 3; ++button) {
-        PointerEventData& data = DataOf(-1 - button);
-        const bool down = Input::Internal::GetRealMouseButtonDown(button);
-        const bool up = Input::Internal::GetRealMouseButtonUp(button);
-        const bool held = Input::Internal::GetRealMouseButton(button);
-        if (data.pressed && !(down || up))
-            Move(data, mouse);
-        if (down && up && held) { // released, then pressed again within one frame
-            Release(data, Raycast(mouse), mouse);
-            Press(data, Raycast(mouse), mouse);
-            continue;
+    bool mouseActive = mouse != s.LastMouse;
+    for (int button = 0; button < 3; ++button)
+        mouseActive = mouseActive || Input::Internal::GetRealMouseButton(button) ||
+                      Input::Internal::GetRealMouseButtonUp(button);
+    s.MouseSeen = s.MouseSeen || mouseActive;
+    s.LastMouse = mouse;
+    if (s.MouseSeen) {
+        GameObject* hit = Raycast(mouse);
+        for (int button = 0; button < 3; ++button) {
+            PointerEventData& data = DataOf(-1 - button);
+            const bool down = Input::Internal::GetRealMouseButtonDown(button);
+            const bool up = Input::Internal::GetRealMouseButtonUp(button);
+            const bool held = Input::Internal::GetRealMouseButton(button);
+            if (button == 0 || (data.pressed && !(down || up)))
+                Move(data, hit, mouse);
+            if (down && up && held) { // released, then pressed again within one frame
+                Release(data, hit, mouse);
+                Press(data, Raycast(mouse), mouse);
+                continue;
+            }
+            if (down)
+                Press(data, Raycast(mouse), mouse);
+            if (up)
+                Release(data, Raycast(mouse), mouse);
         }
-        if (down)
-            Press(data, Raycast(mouse), mouse);
-        if (up)
-            Release(data, Raycast(mouse), mouse);
+    }
+    if (GameObject* selected = s.Selected.Get()) {
+        BaseEventData data;
+        Execute<IUpdateSelectedHandler>(selected, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(data); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Input/Input.h"
@@ -12,6 +13,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
+#include "Engine/UI/EventTrigger.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Tests/Support/EngineFixture.h"
@@ -83,8 +85,36 @@ protected:
         return object;
     }
 
+    /// An event trigger on `object` that logs "Name:kind" for every event it hears.
+    void Watch(GameObject* object)
+    {
+        static const std::pair<EventTriggerType, const char*> kinds[] = {
+            {EventTriggerType::PointerEnter, "enter"}, {EventTriggerType::PointerExit, "exit"},
+            {EventTriggerType::PointerDown, "down"},   {EventTriggerType::PointerUp, "up"},
+            {EventTriggerType::PointerClick, "click"}, {EventTriggerType::InitializePotentialDrag, "init"},
+            {EventTriggerType::BeginDrag, "begin"},    {EventTriggerType::Drag, "drag"},
+            {EventTriggerType::EndDrag, "end"},        {EventTriggerType::Drop, "drop"},
+            {EventTriggerType::Select, "select"},      {EventTriggerType::Deselect, "deselect"},
+            {EventTriggerType::UpdateSelected, "update"}};
+        auto* trigger = object->AddComponent<EventTrigger>();
+        for (const auto& [id, kind] : kinds) {
+            EventTrigger::Entry entry;
+            entry.eventID = id;
+            entry.callback.AddListener([this, name = object->GetName(), kind = std::string(kind)](BaseEventData&) {
+                m_Events.push_back(name + ":" + kind);
+            });
+            trigger->GetTriggers().push_back(std::move(entry));
+        }
+    }
+
+    /// The events logged since the last call.
+    std::vector<std::string> TakeEvents() { return std::exchange(m_Events, {}); }
+
     GameObject* m_Canvas = nullptr;
+    std::vector<std::string> m_Events;
 };
+
+using Events = std::vector<std::string>;
 
 TEST_F(EventSystemTests, TapOnAButtonClicksItAndOnlyThere)
 {
@@ -217,6 +247,97 @@ TEST_F(EventSystemTests, FrameLoopDeliversTouchesAndMouseOncePerPointer)
     script->Frame().TouchUp(0, {10, 10});
     Application::RunFrames(2);
     EXPECT_EQ(recorder->Clicks.size(), 3u);
+}
+
+TEST_F(EventSystemTests, HoverEntersAndExitsTheObjectAndItsParents)
+{
+    GameObject* panel = MakeImage("Panel", m_Canvas, {0, 0}, {400, 200});
+    GameObject* item = MakeImage("Item", panel, {0, 0}, {100, 100});
+    GameObject* other = MakeImage("Other", panel, {200, 0}, {100, 100});
+    Watch(panel);
+    Watch(item);
+    Watch(other);
+    auto script = std::make_shared<ScriptedInputSource>();
+    Input::SetSource(script);
+
+    // Until the mouse moves it hovers nothing, although it sits at (0, 0) over the item.
+    Application::RunFrames(1);
+    EXPECT_EQ(TakeEvents(), Events{});
+    script->Frame().MouseMove({50, 50});
+    script->Frame().MouseMove({250, 50}); // to a sibling: the panel stays entered
+    script->Frame().MouseMove({350, 50}); // the panel alone
+    script->Frame().MouseMove({500, 500});
+    Application::RunFrames(4);
+    EXPECT_EQ(TakeEvents(), (Events{"Item:enter", "Panel:enter", "Item:exit", "Other:enter", "Other:exit",
+                                    "Panel:exit"}));
+
+    // A touch is over its object from press to release; the press selects the object, which then hears
+    // a selection update every frame until a press elsewhere deselects it.
+    script->Frame().TouchDown(0, {50, 50});
+    script->Frame();
+    script->Frame().TouchUp(0, {50, 50});
+    script->Frame().TouchDown(1, {700, 500}).TouchUp(1, {700, 500});
+    Application::RunFrames(4);
+    EXPECT_EQ(TakeEvents(), (Events{"Item:enter", "Panel:enter", "Item:select", "Item:down", "Item:init",
+                                    "Item:update", "Item:update", "Item:up", "Item:click", "Item:exit",
+                                    "Panel:exit", "Item:update", "Item:deselect"}));
+    EXPECT_EQ(EventSystem::GetCurrentSelectedGameObject(), nullptr);
+}
+
+TEST_F(EventSystemTests, DragBeginsPastTheThresholdAndCancelsThePressOfAnotherObject)
+{
+    GameObject* list = MakeImage("List", m_Canvas, {0, 0}, {400, 400});
+    GameObject* item = MakeImage("Item", list, {0, 0}, {100, 100});
+    GameObject* bin = MakeImage("Bin", m_Canvas, {500, 0}, {100, 100});
+    Watch(list);
+    auto* button = item->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Watch(bin);
+
+    // Within the threshold a press stays a press, and the release clicks.
+    EventSystem::PointerDown(Vector2(50, 50), 0);
+    EventSystem::PointerMove(Vector2(57, 57), 0); // 9.9 px
+    EXPECT_EQ(TakeEvents(), (Events{"List:enter", "List:select", "List:init"}));
+    EventSystem::PointerUp(Vector2(57, 57), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TakeEvents(), Events{"List:exit"});
+
+    // Past it the list drags: the item hears its release at once and no click follows.
+    EventSystem::PointerDown(Vector2(50, 50), 0);
+    EXPECT_TRUE(button->IsPointerDown());
+    EventSystem::PointerMove(Vector2(50, 61), 0);
+    EXPECT_FALSE(button->IsPointerDown());
+    EventSystem::PointerMove(Vector2(50, 61), 0); // not moving: no drag event
+    EventSystem::PointerMove(Vector2(80, 90), 0);
+    const PointerEventData* data = EventSystem::GetPointerData(0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->dragging);
+    EXPECT_EQ(data->pointerDrag.Get(), list);
+    EXPECT_EQ(data->pointerPress.Get(), nullptr);
+    EventSystem::PointerUp(Vector2(80, 90), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TakeEvents(), (Events{"List:enter", "List:init", "List:begin", "List:drag", "List:drag", "List:drop",
+                                    "List:end", "List:exit"}));
+
+    // Released over a drop handler: it hears the drop before the drag ends. The release moves there
+    // first, which drags once more.
+    EventSystem::PointerDown(Vector2(50, 50), 0);
+    EventSystem::PointerMove(Vector2(100, 50), 0);
+    TakeEvents();
+    EventSystem::PointerUp(Vector2(550, 50), 0);
+    EXPECT_EQ(TakeEvents(), (Events{"List:exit", "Bin:enter", "List:drag", "Bin:drop", "List:end", "Bin:exit"}));
+
+    // Driven by the frame loop, a mouse drag begins, goes on and ends the same way.
+    auto script = std::make_shared<ScriptedInputSource>();
+    script->Frame().MouseDown(0, {50, 50});
+    script->Frame().MouseMove({50, 80});
+    script->Frame().MouseMove({60, 90}).MouseUp(0, {60, 90});
+    Input::SetSource(script);
+    Application::RunFrames(3);
+    EXPECT_EQ(TakeEvents(), (Events{"List:enter", "List:init", "List:update", "List:begin", "List:drag",
+                                    "List:update", "List:drag", "List:drop", "List:end", "List:update"}));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventSystemTests, AThrowingHandlerIsLoggedAndTheOthersStillRun)

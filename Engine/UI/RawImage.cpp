@@ -1,0 +1,3 @@
+#include "Engine/UI/RawImage.h"
+
+CORVEL_TYPE(Corvel::RawImage, "Corvel.RawImage", Corvel::Graphic)
