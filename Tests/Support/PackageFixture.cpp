@@ -25,14 +25,14 @@ const char* kDescription = R"({
   "packageVersion": "1.0.0",
   "bundles": [
     { "name": "texts", "buildin": true, "assets": [
-        { "file": "Texts/Title.txt", "address": "Title", "tags": ["ui"] },
+        { "file": "Texts/Title.txt", "address": "Title", "tags": ["ui", "preload"] },
         { "file": "Texts/Settings.asset.json", "address": "Settings" },
         { "file": "Texts/Levels.txt", "address": "Levels", "tags": ["ui", "levels"],
           "subAssets": [ { "name": "Level1", "file": "Texts/Level1.txt" }, { "name": "Level2", "file": "Texts/Level2.txt" } ] } ] },
     { "name": "prefabs", "buildin": true, "assets": [
-        { "file": "Prefabs/Hero.template.json", "address": "Hero", "dependencies": ["Title"] } ] },
+        { "file": "Prefabs/Hero.template.json", "address": "Hero", "dependencies": ["Title"], "tags": ["preload"] } ] },
     { "name": "config", "kind": "offset", "buildin": true, "assets": [
-        { "file": "Config/GameConfig.asset.json", "address": "GameConfig" } ] },
+        { "file": "Config/GameConfig.asset.json", "address": "GameConfig", "tags": ["preload"] } ] },
     { "name": "levels", "assets": [ { "file": "Scenes/Arena.scene.json", "address": "Arena" } ] },
     { "name": "readme", "raw": true, "assets": [ { "file": "Raw/readme.txt", "address": "Readme" } ] }
   ]

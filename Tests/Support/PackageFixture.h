@@ -14,10 +14,12 @@
 namespace CorvelTest {
 
 /// The package "TestPackage" 1.0.0:
-///   texts   (plain, built in)      Title "Hello", Levels (sub-assets Level1 "one", Level2 "two"),
+///   texts   (plain, built in)      Title "Hello" (tags "ui", "preload"),
+///                                  Levels (sub-assets Level1 "one", Level2 "two"),
 ///                                  Settings: a data asset of the class "Tests.PackageSettings" (Speed 7)
-///   prefabs (plain, built in)      Hero: a template named "Hero" with a child "Weapon"; depends on texts
-///   config  (offset, built in)     GameConfig: a data asset {"speed": 3}
+///   prefabs (plain, built in)      Hero: a template named "Hero" with a child "Weapon"; depends on texts;
+///                                  tag "preload"
+///   config  (offset, built in)     GameConfig: a data asset {"speed": 3}; tag "preload"
 ///   levels  (plain, remote only)   Arena: a scene with the roots "ArenaRoot" and "ArenaLight"
 ///   readme  (raw, remote only)     Readme "read me\n"
 struct TestPackage

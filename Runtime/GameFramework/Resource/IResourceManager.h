@@ -3,9 +3,9 @@
 /// loads on the package system's default package. Main thread only.
 ///
 /// Who owns a load's handle: a sync or awaitable load of anything but a template (`Corvel::GameObject`)
-/// releases its handle once it has read the asset; a template load binds the handle to the new instance,
-/// which releases it when it is removed; the loads that return a handle hand it to the caller. A
-/// cancelled await releases its handle and yields null.
+/// releases its handle once it has read the asset; a template load binds the handle to the new
+/// instance's `AssetReference`, which releases it when the instance is removed; the loads that return a
+/// handle hand it to the caller. A cancelled await releases its handle and yields null.
 
 #include <cstdint>
 #include <memory>

@@ -186,7 +186,6 @@ bool ResourceManager::CheckLocationValid(const std::string& location)
 
 void ResourceManager::Shutdown()
 {
-    m_Bindings.clear();
     Corvel::PackageSystem::Destroy();
 }
 

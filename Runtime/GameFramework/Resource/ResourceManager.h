@@ -3,7 +3,6 @@
 /// sets its paths and settings, `Initialize` brings the package system up, and the launcher initialises
 /// the package through `InitPackage`. `Shutdown` destroys the package system.
 
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +87,6 @@ public:
                                                         Corvel::LoadSceneMode sceneMode = Corvel::LoadSceneMode::Single,
                                                         bool activateOnLoad = true, int priority = 100) override;
 
-    /// Handles held by template instances that are still in the scene.
-    [[nodiscard]] std::size_t BoundHandleCount() const noexcept;
-
 protected:
     void Update(float, float) override {}
     void Shutdown() override;
@@ -98,16 +94,8 @@ protected:
 private:
     /// The default package; throws `GameFrameworkException` when there is none.
     [[nodiscard]] Corvel::AssetPackage& Package() const;
-    /// Gives the handle to `instance`: released when the instance is removed.
-    void BindHandle(Corvel::GameObject* instance, std::shared_ptr<Corvel::AssetHandle> handle);
     /// The instance of a loaded template; a failed load releases the handle and throws.
     Corvel::GameObject* Instantiate(Corvel::AssetHandle& handle, const std::string& location, Corvel::Transform* parent);
-
-    struct Binding
-    {
-        std::shared_ptr<Corvel::AssetHandle> Handle;
-        Corvel::CancellationRegistration Registration;
-    };
 
     std::string m_PackageName = "DefaultPackage";
     std::optional<std::string> m_ApplicableGameVersion;
@@ -119,7 +107,6 @@ private:
     PackagePlayMode m_PlayMode = PackagePlayMode::EditorSimulateMode;
     CacheVerifyLevel m_VerifyLevel = CacheVerifyLevel::Middle;
     std::int64_t m_Milliseconds = 30;
-    std::list<Binding> m_Bindings;
 };
 
 } // namespace QEL

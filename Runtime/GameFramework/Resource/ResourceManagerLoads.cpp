@@ -4,6 +4,7 @@
 
 #include "Engine/Scene/Transform.h"
 #include "GameFramework/Exception/GameFrameworkException.h"
+#include "GameFramework/Resource/AssetReference.h"
 #include "GameFramework/Utility/UtilityText.h"
 
 namespace QEL {
@@ -19,23 +20,6 @@ void ThrowIfDropped(const Corvel::HandleBase& handle, const std::string& locatio
 }
 
 } // namespace
-
-std::size_t ResourceManager::BoundHandleCount() const noexcept
-{
-    std::size_t count = 0;
-    for (const Binding& binding : m_Bindings)
-        if (binding.Handle->IsValid())
-            ++count;
-    return count;
-}
-
-void ResourceManager::BindHandle(Corvel::GameObject* instance, std::shared_ptr<Corvel::AssetHandle> handle)
-{
-    m_Bindings.remove_if([](const Binding& binding) { return !binding.Handle->IsValid(); });
-    Binding& binding = m_Bindings.emplace_back();
-    binding.Handle = handle;
-    binding.Registration = Corvel::CancellationToken::ForObject(instance).Register([handle] { handle->Release(); });
-}
 
 Corvel::GameObject* ResourceManager::Instantiate(Corvel::AssetHandle& handle, const std::string& location,
                                                  Corvel::Transform* parent)
@@ -67,7 +51,7 @@ Corvel::GameObject* ResourceManager::LoadTemplate(const std::string& assetName, 
         return nullptr;
     std::shared_ptr<Corvel::AssetHandle> handle = Package().LoadAssetSync(assetName);
     Corvel::GameObject* instance = Instantiate(*handle, assetName, parent);
-    BindHandle(instance, std::move(handle));
+    AssetReference::BindAssetReference(instance, std::move(handle), assetName);
     return instance;
 }
 
@@ -151,7 +135,7 @@ Corvel::Task<Corvel::GameObject*> ResourceManager::LoadSceneNodeAsync(std::strin
     }
     ThrowIfDropped(*handle, location);
     Corvel::GameObject* instance = Instantiate(*handle, location, nullptr);
-    BindHandle(instance, std::move(handle));
+    AssetReference::BindAssetReference(instance, std::move(handle), location);
     co_return instance;
 }
 

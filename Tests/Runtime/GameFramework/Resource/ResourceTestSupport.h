@@ -8,9 +8,15 @@
 #include <memory>
 
 #include "Engine/Packages/PackageSignature.h"
+#include "Engine/Runtime/Application.h"
+#include "Engine/Scene/GameObject.h"
 #include "Engine/Storage/Storage.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
+#include "GameFramework/MemoryPool/MemoryPool.h"
 #include "GameFramework/Resource/ResourceManager.h"
+#include "GameFramework/Resource/ResourceModule.h"
+#include "GameFramework/RootModule.h"
+#include "GameModule.h"
 #include "GameSettings/SettingsUtils.h"
 #include "Tests/Support/FrameworkFixture.h"
 #include "Tests/Support/PackageFixture.h"
@@ -68,6 +74,47 @@ protected:
     }
 
     std::shared_ptr<QEL::IResourceManager> m_Manager;
+};
+
+/// The resource manager's fixture with the framework object (root and resource modules) and the
+/// facade set up, one frame run and the package initialised: `GameModule::Resource()` serves loads.
+class ResourceModuleFixture : public ResourceManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResourceManagerFixture::SetUp();
+        Corvel::GameObject::Create("Facade")->AddComponent<GameModule>();
+        auto* go = Corvel::GameObject::Create("Framework");
+        go->AddComponent<QEL::RootModule>();
+        m_Module = go->AddComponent<QEL::ResourceModule>();
+        m_Module->packageName = CorvelTest::TestPackage::Name;
+        Corvel::Application::RunFrames(1);
+        auto init = m_Module->InitPackage();
+        ASSERT_TRUE(RunUntilDone(*init));
+        ASSERT_EQ(init->Status(), Corvel::OperationStatus::Succeed) << init->Error();
+    }
+
+    /// Objects of T handed out by the memory pool and not given back.
+    template <class T>
+    [[nodiscard]] static int PoolUsing()
+    {
+        for (const QEL::MemoryPoolInfo& info : QEL::MemoryPool::GetAllMemoryPoolInfos())
+            if (info.Type() == Corvel::TypeOf<T>())
+                return info.UsingMemoryCount();
+        return 0;
+    }
+    /// Objects of T the memory pool handed out so far.
+    template <class T>
+    [[nodiscard]] static int PoolAcquired()
+    {
+        for (const QEL::MemoryPoolInfo& info : QEL::MemoryPool::GetAllMemoryPoolInfos())
+            if (info.Type() == Corvel::TypeOf<T>())
+                return info.AcquireMemoryCount();
+        return 0;
+    }
+
+    QEL::ResourceModule* m_Module = nullptr;
 };
 
 } // namespace QELTest
