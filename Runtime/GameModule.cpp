@@ -12,6 +12,7 @@
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
 #include "GameFramework/Timer/TimerModule.h"
+#include "GameFramework/UI/UIModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
@@ -25,6 +26,7 @@ Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
 Corvel::Ref<GameModule> GameModule::s_Instance;
 Corvel::Ref<QEL::LocalizationModule> GameModule::s_Localization;
+Corvel::Ref<QEL::UIModule> GameModule::s_UI;
 
 namespace {
 
@@ -70,6 +72,7 @@ void GameModule::InitFrameWorkModules()
     s_Setting = Get<QEL::SettingModule>();
     s_Timer = Get<QEL::TimerModule>();
     s_Localization = Get<QEL::LocalizationModule>();
+    s_UI = Get<QEL::UIModule>();
 }
 
 void GameModule::OnBegin()
@@ -100,6 +103,7 @@ void GameModule::Internal::Clear()
     s_Setting = nullptr;
     s_Timer = nullptr;
     s_Localization = nullptr;
+    s_UI = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }
