@@ -28,6 +28,7 @@
 #include "Engine/UI/RectTransform.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/GameModuleSystem.h"
+#include "GameFramework/Resource/AssetReference.h"
 #include "GameFramework/UI/UIModule.h"
 #include "GameFramework/UI/UIWidget.h"
 #include "GameModule.h"
@@ -216,8 +217,8 @@ static void BM_UIWindows_Frame50Windows500Widgets(benchmark::State& state)
 }
 BENCHMARK(BM_UIWindows_Frame50Windows500Widgets)->Unit(benchmark::kMicrosecond);
 
-/// Objects like those of the 50 windows and their widgets, without the window module: the frame cost of
-/// the objects alone.
+/// Objects like those of the 50 windows and their widgets (asset references included), without the
+/// window module: the frame cost of the objects alone.
 static void BM_UIWindows_FramePlainScene(benchmark::State& state)
 {
     UIScene scene(0);
@@ -228,11 +229,12 @@ static void BM_UIWindows_FramePlainScene(benchmark::State& state)
         window->AddComponent<Corvel::RectTransform>();
         window->AddComponent<Corvel::Canvas>();
         window->AddComponent<Corvel::GraphicRaycaster>();
+        QEL::AssetReference::BindAssetReference(window);
         for (const char* child : {"Nested", "Body"})
             Corvel::GameObject::Create(child, window->transform())->AddComponent<Corvel::RectTransform>();
         window->transform()->Find("Nested")->gameObject()->AddComponent<Corvel::Canvas>();
         for (int w = 0; w < kWidgetsPerWindow; ++w)
-            (void)Corvel::Instantiate(BenchWindowBase::Prefab, window->transform());
+            QEL::AssetReference::BindAssetReference(Corvel::Instantiate(BenchWindowBase::Prefab, window->transform()));
     }
     Corvel::Application::RunFrames(2);
     for (auto _ : state)
