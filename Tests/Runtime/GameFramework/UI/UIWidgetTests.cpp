@@ -194,8 +194,12 @@ TEST_F(UIWidgetTests, TemplateWidgetsLoadThroughTheWindowsReferenceAndGoWithIt)
     EXPECT_EQ(typed->GetSceneNode()->GetName(), "ItemWidget");
     EXPECT_EQ(item->GetSceneNode()->transform()->GetParent(), content);
     EXPECT_EQ(item->GetAssetReference()->Parent(), window.GetAssetReference());
-    EXPECT_EQ(window.GetListChild().size(), 5u);
-    EXPECT_EQ(Outstanding(), windowsOnly + 2); // recorded in the window's reference
+    // The synchronous form over a template goes through the same reference.
+    auto sync = std::make_shared<PlainWidget>();
+    ASSERT_TRUE(sync->CreateByPath("Item", &window, content));
+    EXPECT_EQ(sync->GetSceneNode()->transform()->GetParent(), content);
+    EXPECT_EQ(window.GetListChild().size(), 6u);
+    EXPECT_EQ(Outstanding(), windowsOnly + 2); // recorded once each in the window's reference
 
     // A template canvas of order -203 (its child 7) under the window's 2100, and after a move to 2000.
     EXPECT_EQ(Order(item), 2097);
