@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Core/Exception.h"
+#include "QELBattleEngine/QELFix64/Base/QELUInt128.h"
 #include "GameFramework/DataStruct/GameFrameworkError.h"
 
 namespace QEL::Utility {
@@ -1310,17 +1311,21 @@ std::int64_t ToTicks(long double seconds) noexcept
 
 std::int64_t ToTicks(std::int64_t count, std::intmax_t num, std::intmax_t den) noexcept
 {
-    using I128 = __int128;
-    const I128 scale = static_cast<I128>(num) * kTicksPerSecond;
-    const I128 limit = (static_cast<I128>(1) << 126) / (scale < 0 ? -scale : scale);
-    if (count > limit || count < -limit)
-        return (count < 0) != (scale < 0) ? INT64_MIN : INT64_MAX;
-    const I128 ticks = static_cast<I128>(count) * scale / den;
-    if (ticks > INT64_MAX)
-        return INT64_MAX;
-    if (ticks < INT64_MIN)
-        return INT64_MIN;
-    return static_cast<std::int64_t>(ticks);
+    // count·num·10^7 / den in magnitudes of 128 bits, so 32-bit targets compute the same ticks.
+    using Wide = QEL::QELUInt128;
+    const auto magnitude = [](std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); };
+    if (count == 0 || num == 0 || den == 0)
+        return 0;
+    const bool negative = ((count < 0) != (num < 0)) != (den < 0);
+    const Wide scale = Wide::Multiply(magnitude(num), static_cast<std::uint64_t>(kTicksPerSecond)); // < 2^87
+    const Wide limit = Wide::FromParts(1ULL << 62, 0) / scale; // keeps |count|·scale under 2^126
+    const Wide absCount = magnitude(count);
+    if (absCount > limit)
+        return negative ? INT64_MIN : INT64_MAX;
+    const Wide ticks = absCount * scale / Wide(magnitude(den));
+    if (negative)
+        return ticks >= Wide(1ULL << 63) ? INT64_MIN : -static_cast<std::int64_t>(static_cast<std::uint64_t>(ticks));
+    return ticks >= Wide(1ULL << 63) ? INT64_MAX : static_cast<std::int64_t>(static_cast<std::uint64_t>(ticks));
 }
 
 } // namespace TextInternal

@@ -400,3 +400,28 @@ TEST(TextHelperTest, LocalTimeKeepsTheWallClockReading)
 }
 
 } // namespace
+
+TEST(TextTicksTest, DurationCountsBecomeTicksTruncatedAndClamped)
+{
+    using QEL::Utility::TextInternal::ToTicks;
+    struct Case { std::int64_t count; std::intmax_t num, den; std::int64_t ticks; };
+    const Case cases[] = {
+        {1, 1, 1, 10'000'000},
+        {-3, 1, 1000, -30'000},
+        {7, 1, 1'000'000'000, 0},                 // 7 ns: under one tick, truncated
+        {-7, 1, 1'000'000'000, 0},                // toward zero, not down
+        {150, 1, 1'000'000'000, 1},
+        {-150, 1, 1'000'000'000, -1},
+        {72, 3600, 1, 2'592'000'000'000LL},
+        {922'337'203'685, 1, 1, 9'223'372'036'850'000'000LL},
+        {922'337'203'686, 1, 1, INT64_MAX},       // just past the range
+        {-922'337'203'686, 1, 1, INT64_MIN},
+        {INT64_MAX, 1, 1, INT64_MAX},
+        {INT64_MIN, 1, 1, INT64_MIN},
+        {INT64_MAX, 1'000'000'000'000'000'000LL, 1, INT64_MAX}, // product far beyond 128 bits
+        {INT64_MIN, 1, 1'000'000'000'000'000'000LL, -92'233'720},
+        {INT64_MIN, 1, 10'000'000, INT64_MIN},    // exactly -2^63 ticks
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.ticks, ToTicks(c.count, c.num, c.den)) << c.count << " * " << c.num << " / " << c.den;
+}
