@@ -82,6 +82,13 @@ struct RemoteFetch
     }
 };
 
+/// Why a synchronous load in web mode cannot wait for a bundle to arrive.
+std::string WebSyncLoadError(const PackageBundleRecord& bundle)
+{
+    return "The bundle file '" + bundle.FileName +
+           "' is not downloaded yet; a web package fetches bundles for asynchronous loads only.";
+}
+
 Provider::Provider(AssetPackage& package, ProviderKind kind, PackageAssetInfo info, const PackageAssetRecord* record)
     : Package(&package), Kind(kind), Info(std::move(info))
 {
@@ -109,6 +116,7 @@ void Provider::Drop(const std::string& error)
         Fail(error);
     Destroyed = true;
     Package = nullptr;
+    Fetch.reset();
     Asset.reset();
     SubAssets.clear();
     RawData.clear();
@@ -138,6 +146,11 @@ bool Provider::OnWaitStep()
     return true;
 }
 
+bool Provider::MustFinishSynchronously() const
+{
+    return !Package || Destroyed || NextBundle >= BundleNames.size() || !Package->BundleToFetch(BundleNames[NextBundle]);
+}
+
 void Provider::OnUpdate()
 {
     if (Destroyed || !Package) {
@@ -150,6 +163,22 @@ void Provider::OnUpdate()
     }
     const auto steps = static_cast<float>(BundleNames.size() + 1);
     if (NextBundle < BundleNames.size()) {
+        if (const PackageBundleRecord* bundle = Package->BundleToFetch(BundleNames[NextBundle])) {
+            // Web mode: wait for the bundle to arrive, then open it.
+            if (!Fetch)
+                Fetch = Package->FetchBundle(*bundle);
+            if (!Fetch->IsDone())
+                return;
+            const std::shared_ptr<ResourceDownloader> fetch = std::move(Fetch);
+            Fetch.reset();
+            if (fetch->Status() != OperationStatus::Succeed) {
+                Fail("The bundle file '" + bundle->FileName + "' could not be downloaded: " + fetch->Error());
+                return;
+            }
+            auto it = Package->m_BundleFetches.find(bundle->FileName);
+            if (it != Package->m_BundleFetches.end() && it->second == fetch)
+                Package->m_BundleFetches.erase(it);
+        }
         Package->EnsureBundle(BundleNames[NextBundle]);
         ++NextBundle;
         SetProgress(static_cast<float>(NextBundle) / steps);
@@ -683,6 +712,37 @@ internal::LoadedBundle& AssetPackage::EnsureBundle(const std::string& bundleName
     return *slot;
 }
 
+const PackageBundleRecord* AssetPackage::BundleToFetch(const std::string& bundleName) const
+{
+    if (m_Mode != PackagePlayMode::WebPlayMode || !m_Manifest || m_Bundles.count(bundleName))
+        return nullptr;
+    const PackageBundleRecord* record = m_Manifest->FindBundle(bundleName);
+    if (!record || IsBuildin(*record) || IsCached(*record))
+        return nullptr;
+    return record;
+}
+
+std::shared_ptr<ResourceDownloader> AssetPackage::FetchBundle(const PackageBundleRecord& bundle)
+{
+    auto& slot = m_BundleFetches[bundle.FileName];
+    if (slot && (!slot->IsDone() || slot->Status() == OperationStatus::Succeed))
+        return slot;
+    ResourceDownloaderOptions options;
+    options.Files.push_back({bundle.FileName, bundle.FileSize, bundle.FileHash});
+    options.CacheFolder = m_CacheRoot;
+    options.UrlsOf = [this](const PackageFileEntry& file) {
+        return RemoteFileUrls{m_Remote ? m_Remote->GetRemoteMainURL(file.FileName) : std::string(),
+                              m_Remote ? m_Remote->GetRemoteFallbackURL(file.FileName) : std::string()};
+    };
+    options.DownloadingMaxNumber = 1;
+    options.FailedTryAgain = 3;
+    options.Timeout = 60;
+    auto fetch = std::make_shared<ResourceDownloader>(std::move(options));
+    fetch->BeginDownload();
+    slot = fetch;
+    return fetch;
+}
+
 std::vector<std::string> AssetPackage::RemoteUrls(const std::string& fileName) const
 {
     std::vector<std::string> urls;
@@ -824,6 +884,18 @@ std::shared_ptr<H> AssetPackage::Load(int kind, const std::string& location, boo
         info.Error = IsInitialized() ? "The asset '" + location + "' is not in the package '" + m_Name + "'."
                                      : "The package '" + m_Name + "' is not initialized.";
     }
+    // Web mode: a synchronous load cannot wait for a bundle to arrive. It fails on its own, leaving a
+    // shared load that waits for the bundle alone.
+    if (sync && record && m_Mode == PackagePlayMode::WebPlayMode) {
+        std::vector<std::string> bundles = record->DependBundles;
+        bundles.push_back(record->BundleName);
+        for (const std::string& name : bundles)
+            if (const PackageBundleRecord* missing = BundleToFetch(name)) {
+                info.Error = internal::WebSyncLoadError(*missing);
+                record = nullptr;
+                break;
+            }
+    }
     std::shared_ptr<internal::Provider> provider;
     const std::string key = std::to_string(kind) + ":" + (record ? record->Address : location);
     if (record && providerKind != internal::ProviderKind::Scene) {
@@ -935,6 +1007,7 @@ void AssetPackage::UnloadUnusedAssets()
 
 void AssetPackage::ForceUnloadAllAssets()
 {
+    m_BundleFetches.clear();
     auto providers = std::move(m_Providers);
     m_Providers.clear();
     auto scenes = std::move(m_UnsharedProviders);

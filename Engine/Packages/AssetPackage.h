@@ -98,6 +98,9 @@ struct HostPlayModeParameters final : InitializeParameters
     std::shared_ptr<IRemoteServices> RemoteServices;
 };
 
+/// A web package fetches a bundle it has not got from the remote servers when an asset in it is
+/// loaded asynchronously (verified by size and SHA-256 like every download, into the cache folder);
+/// a synchronous load of such an asset fails at once.
 struct WebPlayModeParameters final : InitializeParameters
 {
     [[nodiscard]] PackagePlayMode PlayMode() const noexcept override { return PackagePlayMode::WebPlayMode; }
@@ -280,6 +283,12 @@ private:
     [[nodiscard]] bool IsCached(const PackageBundleRecord& bundle) const;
     [[nodiscard]] std::string BundlePath(const PackageBundleRecord& bundle) const;
     internal::LoadedBundle& EnsureBundle(const std::string& bundleName);
+    /// Web mode: the record of a bundle that must come from the remote servers before it can be
+    /// opened (null otherwise).
+    [[nodiscard]] const PackageBundleRecord* BundleToFetch(const std::string& bundleName) const;
+    /// Web mode: the running (or finished) download of the bundle, started when there is none or the
+    /// last one failed.
+    std::shared_ptr<ResourceDownloader> FetchBundle(const PackageBundleRecord& bundle);
     [[nodiscard]] std::vector<std::string> RemoteUrls(const std::string& fileName) const;
     [[nodiscard]] PackageAssetInfo InfoOf(const PackageAssetRecord& asset) const;
     template <class H>
@@ -302,6 +311,8 @@ private:
     std::set<std::string> m_VerifiedCache;
     std::map<std::string, std::unique_ptr<internal::LoadedBundle>> m_Bundles;
     std::map<std::string, std::shared_ptr<internal::Provider>> m_Providers;
+    /// Web mode: bundle downloads by file name, while loads wait for them.
+    std::map<std::string, std::shared_ptr<ResourceDownloader>> m_BundleFetches;
     /// Loads that are never shared: scenes, failed loads, loads of locations the package lacks.
     std::vector<std::shared_ptr<internal::Provider>> m_UnsharedProviders;
 };

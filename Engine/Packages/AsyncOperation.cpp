@@ -44,6 +44,8 @@ void AsyncOperationBase::WaitForAsyncComplete()
     // An operation that needs frames (a custom one waiting for something) must not hang the caller.
     constexpr int maxSteps = 100000;
     for (int step = 0; !IsDone(); ++step) {
+        if (!MustFinishSynchronously())
+            return;
         if (step == maxSteps) {
             Fail("The operation cannot complete synchronously.");
             break;

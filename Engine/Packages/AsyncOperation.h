@@ -41,7 +41,8 @@ public:
 
     /// Runs the operation to its end within this call (started first when it has not been), then
     /// raises `Completed`. An operation that cannot finish without frames (a download, or one still
-    /// running after 100000 updates) fails with "The operation cannot complete synchronously.".
+    /// running after 100000 updates) fails with "The operation cannot complete synchronously.", unless
+    /// it says it may go on (`MustFinishSynchronously`): then the call returns with it still running.
     void WaitForAsyncComplete();
 
 protected:
@@ -56,6 +57,9 @@ protected:
     /// One step of a synchronous wait; the default updates once. Returns false when no progress can be
     /// made without frames.
     virtual bool OnWaitStep();
+    /// Asked before each step of a synchronous wait: false ends the wait and leaves the operation
+    /// running (for work that others wait on and that only frames can finish).
+    [[nodiscard]] virtual bool MustFinishSynchronously() const { return true; }
 
     void SetProgress(float progress) noexcept { m_Progress = progress; }
     /// Ends the operation (nothing happens when it has ended) and raises `Completed`.

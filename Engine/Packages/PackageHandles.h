@@ -60,7 +60,8 @@ public:
     /// The info of the asset the load is about (kept after release).
     [[nodiscard]] const PackageAssetInfo& GetAssetInfo() const noexcept { return m_Info; }
 
-    /// Finishes the load within this call and raises `Completed` before returning.
+    /// Finishes the load within this call and raises `Completed` before returning. A web load that
+    /// waits for its bundle to arrive cannot: it goes on and the handle is not done yet.
     void WaitForAsyncComplete();
     /// Drops the handle's reference (once; later calls do nothing).
     void Release() noexcept;

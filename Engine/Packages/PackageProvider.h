@@ -50,6 +50,9 @@ public:
     std::vector<std::uint8_t> RawData;
     std::string RawPath;
 
+    /// Web mode: the download of the next bundle, while it is on its way.
+    std::shared_ptr<ResourceDownloader> Fetch;
+
     LoadSceneMode SceneMode = LoadSceneMode::Single;
     bool Suspended = false;
     Scene LoadedScene;
@@ -62,6 +65,9 @@ public:
 private:
     void OnUpdate() override;
     bool OnWaitStep() override;
+    /// False while the next bundle has to arrive from the remote servers (web mode): a synchronous wait
+    /// leaves the load going for the handles that wait on it.
+    [[nodiscard]] bool MustFinishSynchronously() const override;
     void Finish();
     void NotifyHandles();
 };

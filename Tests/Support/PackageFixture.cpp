@@ -34,7 +34,9 @@ const char* kDescription = R"({
     { "name": "config", "kind": "offset", "buildin": true, "assets": [
         { "file": "Config/GameConfig.asset.json", "address": "GameConfig", "tags": ["preload"] } ] },
     { "name": "levels", "assets": [ { "file": "Scenes/Arena.scene.json", "address": "Arena" } ] },
-    { "name": "readme", "raw": true, "assets": [ { "file": "Raw/readme.txt", "address": "Readme" } ] }
+    { "name": "readme", "raw": true, "assets": [ { "file": "Raw/readme.txt", "address": "Readme" } ] },
+    { "name": "lobby", "buildin": true, "assets": [ { "file": "Scenes/Lobby.scene.json", "address": "Lobby" } ] },
+    { "name": "vault", "kind": "memory", "buildin": true, "assets": [ { "file": "Texts/Vault.txt", "address": "Vault" } ] }
   ]
 })";
 
@@ -56,6 +58,8 @@ const TestPackage& TestPackage::Get()
         dir.WriteFile("content/Scenes/Arena.scene.json",
                       R"({ "objects": [ { "name": "ArenaRoot" }, { "name": "ArenaLight" } ] })");
         dir.WriteFile("content/Raw/readme.txt", "read me\n");
+        dir.WriteFile("content/Scenes/Lobby.scene.json", R"({ "objects": [ { "name": "LobbyRoot" } ] })");
+        dir.WriteFile("content/Texts/Vault.txt", "kept in memory");
         dir.WriteFile("package.json", kDescription);
         Run("keygen --out " + dir / "key");
         Run("keygen --out " + dir / "other");
@@ -77,9 +81,15 @@ std::uint64_t TestDecryption::GetFileOffset(const Corvel::DecryptFileInfo& info)
     return 32;
 }
 
-std::vector<std::uint8_t> TestDecryption::LoadFromMemory(const Corvel::DecryptFileInfo&)
+std::vector<std::uint8_t> TestDecryption::LoadFromMemory(const Corvel::DecryptFileInfo& info)
 {
-    throw Corvel::NotSupportedException("memory bundles");
+    if (Throw)
+        throw Corvel::Exception("No key for " + info.BundleName + ".");
+    ++MemoryLoads;
+    std::vector<std::uint8_t> bytes = Corvel::File::ReadAllBytes(info.FileLoadPath);
+    for (std::uint8_t& b : bytes)
+        b ^= kScrambleKey;
+    return bytes;
 }
 
 std::unique_ptr<Corvel::Stream> TestDecryption::LoadFromStream(const Corvel::DecryptFileInfo&)

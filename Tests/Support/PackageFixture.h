@@ -22,6 +22,8 @@ namespace CorvelTest {
 ///   config  (offset, built in)     GameConfig: a data asset {"speed": 3}; tag "preload"
 ///   levels  (plain, remote only)   Arena: a scene with the roots "ArenaRoot" and "ArenaLight"
 ///   readme  (raw, remote only)     Readme "read me\n"
+///   lobby   (plain, built in)      Lobby: a scene with the root "LobbyRoot"
+///   vault   (memory, built in)     Vault "kept in memory"
 struct TestPackage
 {
     static constexpr const char* Name = "TestPackage";
@@ -36,11 +38,15 @@ struct TestPackage
     static const TestPackage& Get();
 };
 
-/// Decryption for the offset kind (32 bytes) that can be told to throw.
+/// Decryption for the offset kind (32 bytes) and the memory kind (qel-pack's scrambling with its default
+/// key) that can be told to throw.
 class TestDecryption final : public Corvel::IDecryptionServices
 {
 public:
+    static constexpr std::uint8_t kScrambleKey = 167;
     bool Throw = false;
+    /// Bundles handed out by `LoadFromMemory`.
+    int MemoryLoads = 0;
     std::uint64_t GetFileOffset(const Corvel::DecryptFileInfo& info) override;
     std::vector<std::uint8_t> LoadFromMemory(const Corvel::DecryptFileInfo& info) override;
     std::unique_ptr<Corvel::Stream> LoadFromStream(const Corvel::DecryptFileInfo& info) override;

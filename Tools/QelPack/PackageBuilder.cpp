@@ -102,7 +102,9 @@ BundleKind KindOf(const std::string& text, const std::string& where)
         return BundleKind::Offset;
     if (text == "scrambled")
         return BundleKind::Scrambled;
-    Fail(where + " has the kind '" + text + "'; a bundle is \"plain\", \"offset\" or \"scrambled\".");
+    if (text == "memory")
+        return BundleKind::Memory;
+    Fail(where + " has the kind '" + text + "'; a bundle is \"plain\", \"offset\", \"scrambled\" or \"memory\".");
 }
 
 /// The file as stored for its kind.
@@ -113,7 +115,8 @@ std::vector<std::uint8_t> Store(std::vector<std::uint8_t> bundle, BundleKind kin
         file.insert(file.end(), bundle.begin(), bundle.end());
         return file;
     }
-    if (kind == BundleKind::Scrambled)
+    // A memory bundle is stored scrambled too; the host's `LoadFromMemory` hands back the bundle.
+    if (kind == BundleKind::Scrambled || kind == BundleKind::Memory)
         for (std::uint8_t& b : bundle)
             b ^= scrambleKey;
     return bundle;

@@ -25,7 +25,7 @@ struct BuildOptions
     std::string BuildinListPath;
     /// The private key that signs the manifest.
     Corvel::PackageSignature::Key PrivateKey{};
-    /// The code of scrambled bundles.
+    /// The code of scrambled and memory bundles.
     std::uint8_t ScrambleKey = 0;
 };
 

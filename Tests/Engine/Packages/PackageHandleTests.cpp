@@ -259,6 +259,30 @@ TEST_F(PackageHandleTests, AnExceptionFromAHookFailsTheLoadWithItsMessage)
     EXPECT_TRUE(m_Package->IsBundleLoaded("config"));
 }
 
+// A memory bundle is opened from the bytes the decryption services hand over, once per bundle.
+TEST_F(PackageHandleTests, MemoryBundlesLoadFromTheBytesOfTheDecryptionServices)
+{
+    auto sync = m_Package->LoadAssetSync("Vault");
+    ASSERT_EQ(sync->Status(), OperationStatus::Succeed) << sync->LastError();
+    auto text = sync->GetAssetObject<TextAsset>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "kept in memory");
+    auto async = m_Package->LoadAssetAsync("Vault");
+    Application::RunUntil([&] { return async->IsDone(); }, 100);
+    EXPECT_EQ(async->GetAssetObject(), sync->GetAssetObject());
+    EXPECT_EQ(m_Decryption->MemoryLoads, 1);
+    sync->Release();
+    async->Release();
+    m_Package->UnloadUnusedAssets();
+    EXPECT_FALSE(m_Package->IsBundleLoaded("vault"));
+
+    m_Decryption->Throw = true;
+    auto failed = m_Package->LoadAssetSync("Vault");
+    EXPECT_EQ(failed->Status(), OperationStatus::Failed);
+    EXPECT_EQ(failed->LastError(), "No key for vault.");
+    failed->Release();
+}
+
 TEST_F(PackageHandleTests, SubAssetsAndRawFiles)
 {
     UseEditorMode();

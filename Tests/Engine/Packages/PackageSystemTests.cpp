@@ -248,7 +248,7 @@ TEST_F(PackageSystemTests, HostUpdateFallsBackDownloadsAndIsKeptForTheNextStart)
 
     // The file set is fixed when the downloader is made: every bundle, none cached yet.
     auto downloader = package->CreateResourceDownloader(2, 1, 10);
-    EXPECT_EQ(downloader->TotalDownloadCount(), 5);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 7);
     downloader->BeginDownload();
     ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return downloader->IsDone(); }, 10.0));
     ASSERT_EQ(downloader->Status(), OperationStatus::Succeed) << downloader->Error();
@@ -278,6 +278,72 @@ TEST_F(PackageSystemTests, HostUpdateFallsBackDownloadsAndIsKeptForTheNextStart)
     EXPECT_EQ(package->CreateResourceDownloader(2, 1, 10)->TotalDownloadCount(), 0);
     EXPECT_EQ(TitleText(*package), "Hello");
     EXPECT_EQ(main.CountRequests() + fallback.CountRequests(), requests);
+}
+
+// A web package fetches a bundle it has not got when an asset in it is loaded asynchronously: once
+// for all the loads that wait for it, verified like every download. A synchronous load cannot wait
+// and fails at once; neither it nor a synchronous wait on a handle harms the loads that wait.
+TEST_F(PackageSystemTests, WebPackagesFetchBundlesOnDemand)
+{
+    const auto& pkg = TestPackage::Get();
+    HttpTestServer server;
+    server.ServeFolder(pkg.ServerDir, "/pkg/");
+    WebPlayModeParameters web;
+    web.PublicKey = pkg.PublicKey;
+    web.BuildinRootDirectory = pkg.BuildinDir;
+    web.CacheRootDirectory = m_Storage.Root() / "WebCache";
+    web.DecryptionServices = m_Decryption;
+    web.BuildinQueryServices = std::make_shared<FolderQuery>(pkg.BuildinDir);
+    web.RemoteServices = std::make_shared<BaseUrlRemote>(server.Url("/pkg"), server.Url("/pkg"));
+    auto package = InitPackage(web);
+    ASSERT_TRUE(package->IsInitialized());
+    ASSERT_TRUE(package->IsNeedDownloadFromRemote("Readme"));
+    std::string fileName;
+    for (const auto& entry : std::filesystem::directory_iterator(pkg.ServerDir))
+        if (entry.path().filename().string().starts_with("readme_"))
+            fileName = entry.path().filename().string();
+    ASSERT_FALSE(fileName.empty());
+    const std::string path = "/pkg/" + fileName;
+    server.AddFault(HttpFault::Corrupt, path, 1, 1); // the first body fails its digest and is fetched again
+
+    auto first = package->LoadRawFileAsync("Readme");
+    auto second = package->LoadRawFileAsync("Readme");
+    auto sync = package->LoadRawFileSync("Readme");
+    EXPECT_EQ(sync->Status(), OperationStatus::Failed);
+    EXPECT_EQ(sync->LastError(), "The bundle file '" + fileName +
+                                     "' is not downloaded yet; a web package fetches bundles for asynchronous loads only.");
+    sync->Release();
+    first->WaitForAsyncComplete(); // cannot finish without frames: the load goes on
+    EXPECT_EQ(first->Status(), OperationStatus::Processing);
+    ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return first->IsDone() && second->IsDone(); }, 10.0));
+    ASSERT_EQ(first->Status(), OperationStatus::Succeed) << first->LastError();
+    EXPECT_EQ(first->GetRawFileText(), "read me\n");
+    EXPECT_EQ(second->GetRawFileText(), "read me\n");
+    EXPECT_EQ(server.CountRequests(path), 2);
+    EXPECT_TRUE(File::Exists(web.CacheRootDirectory + "/" + fileName));
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("Readme"));
+    first->Release();
+    second->Release();
+    package->UnloadUnusedAssets();
+    auto cached = package->LoadRawFileSync("Readme"); // from the cache now
+    EXPECT_EQ(cached->GetRawFileText(), "read me\n") << cached->LastError();
+    cached->Release();
+
+    // A scene in a bundle that is not there yet arrives and activates; a bundle the servers do not
+    // have fails the load, and a later load tries again.
+    server.AddFault(HttpFault::NotFound);
+    auto missing = package->LoadSceneAsync("Arena");
+    ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return missing->IsDone(); }, 10.0));
+    EXPECT_EQ(missing->Status(), OperationStatus::Failed);
+    EXPECT_NE(missing->LastError().find("could not be downloaded"), std::string::npos) << missing->LastError();
+    missing->Release();
+    server.ClearFaults();
+    auto arena = package->LoadSceneAsync("Arena", LoadSceneMode::Additive);
+    ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return arena->IsDone(); }, 10.0));
+    ASSERT_EQ(arena->Status(), OperationStatus::Succeed) << arena->LastError();
+    EXPECT_TRUE(arena->SceneObject().IsValid());
+    arena->Release();
+    EXPECT_EQ(package->GetOutstandingReferenceCount(), 0);
 }
 
 TEST_F(PackageSystemTests, HostUpdateFailsWhenBothServersFail)

@@ -151,7 +151,7 @@ TEST(QelPackE2ETests, RefusesBadDescriptionsAndCommandLines)
         {R"({"packageName":"P","packageVersion":"1","bundles":[{"name":"../b","assets":[{"file":"a.txt"}]}]})",
          "qel-pack: Bundle '../b': a bundle name is 1 to 64 of A-Z a-z 0-9 . _ -.\n"},
         {R"({"packageName":"P","packageVersion":"1","bundles":[{"name":"b","kind":"zip","assets":[{"file":"a.txt"}]}]})",
-         "qel-pack: Bundle 'b' has the kind 'zip'; a bundle is \"plain\", \"offset\" or \"scrambled\".\n"},
+         "qel-pack: Bundle 'b' has the kind 'zip'; a bundle is \"plain\", \"offset\", \"scrambled\" or \"memory\".\n"},
         {R"({"packageName":"P","packageVersion":"1","bundles":[{"name":"b","assets":[{"file":"a.txt","dependencies":["x"]}]}]})",
          "qel-pack: Asset 'a.txt' depends on the unknown address 'x'.\n"},
         {R"({"packageName":"P","packageVersion":"1","bundles":[{"name":"b","raw":true,"assets":[{"file":"a.txt"},{"file":"a.txt","address":"b"}]}]})",

@@ -214,3 +214,23 @@ TEST_F(ResourceManagerLoadTests, AwaitedNodeGoesUnderTheParentUnlessCancelled)
     Corvel::DestroyImmediate(parent);
     EXPECT_EQ(Outstanding(), 0);
 }
+
+// `activateOnLoad` false holds the scene before activation until it is resumed; true activates it.
+TEST_F(ResourceManagerLoadTests, SceneLoadsActivateUnlessToldNotTo)
+{
+    for (const bool activateOnLoad : {false, true}) {
+        SCOPED_TRACE(activateOnLoad ? "activate on load" : "suspended");
+        auto handle = m_Manager->LoadSceneAsync("Lobby", Corvel::LoadSceneMode::Additive, activateOnLoad);
+        Corvel::Application::RunFrames(10);
+        EXPECT_EQ(handle->IsDone(), activateOnLoad) << handle->LastError();
+        EXPECT_EQ(GameObject::Find("LobbyRoot") != nullptr, activateOnLoad);
+        EXPECT_EQ(handle->UnSuspend(), !activateOnLoad);
+        ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return handle->IsDone(); }, 10.0));
+        ASSERT_EQ(handle->Status(), Corvel::OperationStatus::Succeed) << handle->LastError();
+        Corvel::Application::RunFrames(1);
+        GameObject* root = GameObject::Find("LobbyRoot");
+        ASSERT_NE(root, nullptr);
+        Corvel::DestroyImmediate(root);
+        handle->Release();
+    }
+}
