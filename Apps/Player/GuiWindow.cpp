@@ -12,6 +12,8 @@
 
 #include "Engine/Gui/ImGuiGui.h"
 #include "Engine/Runtime/Application.h"
+#include "Engine/Runtime/DeviceInfo.h"
+#include "Engine/Runtime/Display.h"
 
 namespace {
 
@@ -22,6 +24,12 @@ using GlClear = void (*)(unsigned);
 using GlPixelStorei = void (*)(unsigned, int);
 using GlReadBuffer = void (*)(unsigned);
 using GlReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+using GlGetString = const unsigned char* (*)(unsigned);
+using GlGetIntegerv = void (*)(unsigned, int*);
+constexpr unsigned kVendor = 0x1F00;
+constexpr unsigned kRenderer = 0x1F01;
+constexpr unsigned kVersion = 0x1F02;
+constexpr unsigned kMaxTextureSize = 0x0D33;
 constexpr unsigned kColorBufferBit = 0x00004000;
 constexpr unsigned kPackAlignment = 0x0D05;
 constexpr unsigned kBack = 0x0405;
@@ -88,10 +96,39 @@ bool GuiWindow::Open(int width, int height)
         return false;
     }
     m_BackendsStarted = true;
+    DescribeDevice();
     m_Gui->SetPlatformHooks([this] { NewFrame(); }, [this](ImDrawData* data) { Render(data); });
     Corvel::Screen::Internal::SetSize(width, height);
     Corvel::Gui::Internal::Install(m_Gui.get());
     return true;
+}
+
+void GuiWindow::DescribeDevice()
+{
+    // What the context and the display report, for the debugger's information pages.
+    Corvel::GraphicsDeviceInfo device;
+    const auto text = [](unsigned name) {
+        const unsigned char* value = Gl<GlGetString>("glGetString")(name);
+        return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+    };
+    device.Name = text(kRenderer);
+    device.Vendor = text(kVendor);
+    device.Version = text(kVersion);
+    device.Type = "OpenGLCore";
+    device.ShaderLevel = 30;
+    int maxTexture = 0;
+    Gl<GlGetIntegerv>("glGetIntegerv")(kMaxTextureSize, &maxTexture);
+    device.MaxTextureSize = maxTexture;
+    Corvel::DeviceInfo::Internal::SetGraphicsDevice(std::move(device));
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(m_Window), &mode) == 0)
+        Corvel::Display::Internal::SetRefreshRate(mode.refresh_rate);
+    std::vector<Corvel::Resolution> resolutions;
+    const int display = SDL_GetWindowDisplayIndex(m_Window);
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i)
+        if (SDL_GetDisplayMode(display, i, &mode) == 0)
+            resolutions.push_back({mode.w, mode.h, mode.refresh_rate});
+    Corvel::Display::Internal::SetResolutions(std::move(resolutions));
 }
 
 void GuiWindow::SetScreenshot(std::string path, long long frame)

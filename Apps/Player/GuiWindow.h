@@ -28,6 +28,8 @@ public:
 
 private:
     void NewFrame();
+    /// Tells the engine what the graphics context and the display report.
+    void DescribeDevice();
     void Render(void* drawData);
     bool WriteScreenshot(int width, int height);
 

@@ -108,6 +108,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const std::uint8_t> bytes
     clip->m_Channels = kept;
     clip->m_Frequency = info.samplerate;
     clip->m_Data = std::move(data);
+    clip->m_Loaded.SetName(clip->m_Name);
+    clip->m_Loaded.SetSize(static_cast<std::int64_t>(clip->m_Data.size() * sizeof(float)));
     return clip;
 }
 
@@ -124,6 +126,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
     clip->m_Channels = channels;
     clip->m_Frequency = frequency;
     clip->m_Data = std::move(samples);
+    clip->m_Loaded.SetName(clip->m_Name);
+    clip->m_Loaded.SetSize(static_cast<std::int64_t>(clip->m_Data.size() * sizeof(float)));
     return clip;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/LoadedObjects.h"
 #include "Engine/Core/Type.h"
 
 namespace Corvel {
@@ -51,6 +52,7 @@ private:
     int m_Channels = 0;
     int m_Frequency = 0;
     std::vector<float> m_Data;
+    LoadedObjectHandle m_Loaded{ObjectKind::AudioClip, "AudioClip"};
 };
 
 } // namespace Corvel

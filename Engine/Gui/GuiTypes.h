@@ -35,7 +35,8 @@ struct GuiColor
 };
 
 /// Size options of one item; 0 means "as the content needs" (a slider or scroll view then fills the
-/// space left in its row or window).
+/// space left in its row or window). A scroll view's negative size fills the space left but that much,
+/// leaving room for the items after it.
 struct GuiOptions
 {
     float Width = 0.0f;

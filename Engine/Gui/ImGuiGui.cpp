@@ -267,11 +267,15 @@ void ImGuiGui::PrepareItem()
     row->First = false;
     if (row->FlexPending) {
         row->FlexPending = false;
+        // The items after the space are measured in the row's first frame and pushed to its end from
+        // the next: placed at the end before their width is known, they would overflow the window,
+        // which then grows to them for good.
         const auto it = m_TrailingWidths.find(row->Key);
-        const float trailing = it != m_TrailingWidths.end() ? it->second : 0.0f;
-        const float target = ImGui::GetContentRegionMax().x - trailing;
-        if (target > ImGui::GetCursorPosX())
-            ImGui::SetCursorPosX(target);
+        if (it != m_TrailingWidths.end()) {
+            const float target = ImGui::GetContentRegionMax().x - it->second;
+            if (target > ImGui::GetCursorPosX())
+                ImGui::SetCursorPosX(target);
+        }
         row->MeasurePending = true;
     }
     if (row->MeasurePending) {

@@ -28,7 +28,12 @@ bool RecordingGui::Has(GuiItemKind kind, std::string_view text) const
 
 void RecordingGui::Click(std::string text)
 {
-    m_Clicks.push_back(std::move(text));
+    Click(std::move(text), 0);
+}
+
+void RecordingGui::Click(std::string text, int occurrence)
+{
+    m_Clicks.push_back(PendingClick{std::move(text), occurrence, occurrence});
 }
 
 void RecordingGui::SetNextSliderValue(float value)
@@ -44,6 +49,8 @@ void RecordingGui::Drag(int id, float dx, float dy)
 void RecordingGui::BeginFrame()
 {
     m_Items.clear();
+    for (PendingClick& click : m_Clicks)
+        click.Skip = click.Occurrence;
     m_Matrix = 1.0f;
     m_Depth = 0;
 }
@@ -60,9 +67,13 @@ void RecordingGui::Record(GuiItemKind kind, std::string_view text, float value, 
 
 bool RecordingGui::TakeClick(std::string_view text)
 {
-    const auto it = std::find(m_Clicks.begin(), m_Clicks.end(), text);
+    const auto it = std::find_if(m_Clicks.begin(), m_Clicks.end(), [&](const PendingClick& c) { return c.Text == text; });
     if (it == m_Clicks.end())
         return false;
+    if (it->Skip > 0) {
+        --it->Skip;
+        return false;
+    }
     m_Clicks.erase(it);
     return true;
 }

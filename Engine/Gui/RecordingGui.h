@@ -59,6 +59,9 @@ public:
     /// The next button, label button, repeat button, toggle (flipped) or toolbar or grid entry with
     /// this text reads as clicked.
     void Click(std::string text);
+    /// As `Click`, for the item of this text that comes `occurrence` items of the same text after the
+    /// first one in a frame (0: the first).
+    void Click(std::string text, int occurrence);
     /// The next slider returns `value`.
     void SetNextSliderValue(float value);
     /// The next window with `id` moves by (dx, dy).
@@ -97,6 +100,14 @@ public:
     [[nodiscard]] std::string GetClipboardText() const override { return m_Clipboard; }
 
 private:
+    struct PendingClick
+    {
+        std::string Text;
+        int Occurrence = 0;
+        // Items of the text still to pass over in the current frame.
+        int Skip = 0;
+    };
+
     struct PendingDrag
     {
         int Id;
@@ -112,7 +123,7 @@ private:
     float m_Matrix = 1.0f;
     Vector2 m_ScreenSize{1280.0f, 720.0f};
     std::vector<GuiItem> m_Items;
-    std::deque<std::string> m_Clicks;
+    std::deque<PendingClick> m_Clicks;
     std::deque<float> m_SliderValues;
     std::vector<PendingDrag> m_Drags;
     std::string m_Clipboard;

@@ -25,11 +25,16 @@ void AssetObject::MarkDestroyed()
 TextAsset::TextAsset(std::string name, std::string assetType, std::vector<std::uint8_t> bytes)
     : AssetObject(std::move(name), std::move(assetType)), m_Bytes(std::move(bytes))
 {
+    m_Loaded.SetName(GetName());
+    m_Loaded.SetSize(static_cast<std::int64_t>(m_Bytes.size()));
 }
 
 DataAsset::DataAsset(std::string name, std::string assetType, nlohmann::json data)
     : AssetObject(std::move(name), std::move(assetType)), m_Data(std::move(data))
 {
+    m_Loaded.SetName(GetName());
+    // The document as text stands in for its size in memory.
+    m_Loaded.SetSize(static_cast<std::int64_t>(m_Data.dump().size()));
 }
 
 std::string DataAsset::GetClassName() const

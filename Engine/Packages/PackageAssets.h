@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Core/LoadedObjects.h"
 #include "Engine/Core/Type.h"
 #include "Engine/Scene/GameObject.h"
 
@@ -56,8 +57,13 @@ public:
     [[nodiscard]] std::string GetText() const { return std::string(m_Bytes.begin(), m_Bytes.end()); }
 
 private:
-    void DropContent() override { std::vector<std::uint8_t>().swap(m_Bytes); }
+    void DropContent() override
+    {
+        std::vector<std::uint8_t>().swap(m_Bytes);
+        m_Loaded.SetSize(0);
+    }
     std::vector<std::uint8_t> m_Bytes;
+    LoadedObjectHandle m_Loaded{ObjectKind::TextAsset, "TextAsset"};
 };
 
 /// A JSON data asset. One of the form { "class": "<full name>", "fields": {...} } can also be made an
@@ -83,9 +89,11 @@ private:
     {
         m_Data = nullptr;
         m_Object.reset();
+        m_Loaded.SetSize(0);
     }
     nlohmann::json m_Data;
     mutable std::shared_ptr<Object> m_Object;
+    LoadedObjectHandle m_Loaded{ObjectKind::ScriptableObject, "DataAsset"};
 };
 
 /// A scene-object template (outside the scene: no hook runs on it).

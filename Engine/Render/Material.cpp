@@ -13,6 +13,7 @@ Material::Material(std::shared_ptr<Shader> shader)
 {
     SetShader(std::move(shader));
     m_Name = m_Shader->GetName();
+    m_Loaded.SetName(m_Name);
 }
 
 void Material::SetShader(std::shared_ptr<Shader> shader)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/LoadedObjects.h"
 #include "Engine/Core/Type.h"
 #include "Engine/Render/ShaderProperties.h"
 
@@ -23,7 +24,11 @@ public:
     explicit Material(std::shared_ptr<Shader> shader);
 
     [[nodiscard]] const std::string& GetName() const noexcept { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    void SetName(std::string name)
+    {
+        m_Loaded.SetName(name);
+        m_Name = std::move(name);
+    }
     /// Null only for a material made without one.
     [[nodiscard]] const std::shared_ptr<Shader>& GetShader() const noexcept { return m_Shader; }
     /// Changes the shader (values and keywords stay); throws `ArgumentNullException` for null.
@@ -41,6 +46,7 @@ private:
     std::string m_Name;
     std::shared_ptr<Shader> m_Shader;
     std::vector<std::string> m_Keywords;
+    LoadedObjectHandle m_Loaded{ObjectKind::Material, "Material", {}, static_cast<std::int64_t>(sizeof(Material))};
 };
 
 } // namespace Corvel

@@ -51,6 +51,7 @@ RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureForm
       m_Format(Resolve(format)), m_Depth(depth)
 {
     ValidateDepth(depth);
+    m_Loaded.SetTypeName("RenderTexture");
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBuffer,

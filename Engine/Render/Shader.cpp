@@ -50,6 +50,7 @@ PropertyIds& Ids()
 
 Shader::Shader(std::string name, std::vector<ShaderPass> passes) : m_Name(std::move(name)), m_Passes(std::move(passes))
 {
+    m_Loaded.SetName(m_Name);
     if (m_Name.empty())
         throw ArgumentException("A shader needs a name.", "name");
     if (m_Passes.empty())

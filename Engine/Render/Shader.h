@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/LoadedObjects.h"
 #include "Engine/Core/Type.h"
 
 namespace Corvel {
@@ -61,6 +62,7 @@ public:
 private:
     std::string m_Name;
     std::vector<ShaderPass> m_Passes;
+    LoadedObjectHandle m_Loaded{ObjectKind::Shader, "Shader", {}, static_cast<std::int64_t>(sizeof(Shader))};
 };
 
 } // namespace Corvel

@@ -40,6 +40,7 @@ Texture::Texture(int width, int height, bool isFloat, bool hasAlpha)
         m_Floats.assign(channels, 0.0f);
     else
         m_Bytes.assign(channels, 0);
+    m_Loaded.SetSize(static_cast<std::int64_t>(channels * (isFloat ? sizeof(float) : 1)));
     if (!hasAlpha)
         Fill(Color::Black());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/LoadedObjects.h"
 #include "Engine/Core/Type.h"
 #include "Engine/Math/Color.h"
 #include "Engine/Math/Vector.h"
@@ -34,7 +35,11 @@ public:
     Texture& operator=(const Texture&) = default;
 
     [[nodiscard]] const std::string& GetName() const noexcept { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    void SetName(std::string name)
+    {
+        m_Loaded.SetName(name);
+        m_Name = std::move(name);
+    }
     [[nodiscard]] int GetWidth() const noexcept { return m_Width; }
     [[nodiscard]] int GetHeight() const noexcept { return m_Height; }
     /// The size of one pixel in texture coordinates: (1 / width, 1 / height).
@@ -79,6 +84,8 @@ public:
 
 protected:
     Texture(int width, int height, bool isFloat, bool hasAlpha);
+    /// This texture in the registry of loaded objects.
+    LoadedObjectHandle m_Loaded{ObjectKind::Texture, "Texture"};
 
 private:
     std::string m_Name;

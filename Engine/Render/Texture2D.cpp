@@ -7,6 +7,7 @@ namespace Corvel {
 Texture2D::Texture2D(int width, int height, TextureFormat format)
     : Texture(width, height, format == TextureFormat::RGBAFloat, true), m_Format(format)
 {
+    m_Loaded.SetTypeName("Texture2D");
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromPixels(int width, int height, std::span<const Color> pixels,

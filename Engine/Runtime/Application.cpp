@@ -24,6 +24,10 @@
 #include "Engine/Render/RenderTexture.h"
 #include "Engine/Render/Shader.h"
 #include "Engine/Resources/Resources.h"
+#include "Engine/Runtime/Clipboard.h"
+#include "Engine/Runtime/DeviceInfo.h"
+#include "Engine/Runtime/Display.h"
+#include "Engine/Runtime/QualitySettings.h"
 #include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneManager.h"
 #include "Engine/Scene/World.h"
@@ -151,7 +155,8 @@ void Application::Internal::RunFrame(float deltaTime)
     Time::Internal::BeginFrame(deltaTime > 0.0f ? std::min(deltaTime, Time::GetMaximumDeltaTime()) : 0.0f);
     Input::Internal::Update();
     MainThread::RunPending();
-    SceneManager::Internal::RunPendingLoad();
+    if (SceneManager::Internal::RunPendingLoad())
+        Time::Internal::MarkLevelLoaded();
     World::RunBegin();
     for (int steps = 0;; ++steps) {
         const double next = Time::GetFixedTime() + Time::GetFixedDeltaTime();
@@ -339,6 +344,10 @@ void Application::Internal::Reset()
     Shader::Internal::Reset();
     Input::Internal::Reset();
     EventSystem::Internal::Reset();
+    Display::Internal::Reset();
+    DeviceInfo::Internal::Reset();
+    QualitySettings::Internal::Reset();
+    Clipboard::Internal::Reset();
     S() = Settings();
     std::lock_guard lock(L().Mutex);
     L().Listeners.clear();

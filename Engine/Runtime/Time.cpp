@@ -24,6 +24,8 @@ void RequirePositive(float seconds, const char* what, const char* paramName)
 
 double Time::s_Time = 0.0;
 float Time::s_DeltaTime = 0.0f;
+float Time::s_SmoothDeltaTime = 0.0f;
+double Time::s_LevelLoadTime = 0.0;
 double Time::s_UnscaledTime = 0.0;
 float Time::s_UnscaledDeltaTime = 0.0f;
 double Time::s_FixedTime = 0.0;
@@ -64,12 +66,15 @@ void Time::Internal::BeginFrame(float unscaledDelta) noexcept
     s_DeltaTime = static_cast<float>(std::min(scaled, static_cast<double>(std::numeric_limits<float>::max())));
     s_UnscaledTime += unscaledDelta;
     s_Time += s_DeltaTime;
+    // An exponential average; the first frame starts it.
+    s_SmoothDeltaTime = s_FrameCount == 1 ? s_DeltaTime : s_SmoothDeltaTime + (s_DeltaTime - s_SmoothDeltaTime) * 0.2f;
 }
 
 void Time::Internal::Reset() noexcept
 {
     s_Time = s_UnscaledTime = s_FixedTime = 0.0;
-    s_DeltaTime = s_UnscaledDeltaTime = 0.0f;
+    s_DeltaTime = s_UnscaledDeltaTime = s_SmoothDeltaTime = 0.0f;
+    s_LevelLoadTime = 0.0;
     s_FixedDeltaTime = kDefaultFixedDeltaTime;
     s_MaximumDeltaTime = kDefaultMaximumDeltaTime;
     s_TimeScale = 1.0f;

@@ -17,6 +17,10 @@ public:
     [[nodiscard]] static double GetUnscaledTime() noexcept { return s_UnscaledTime; }
     /// Unscaled duration of the current frame in seconds.
     [[nodiscard]] static float GetUnscaledDeltaTime() noexcept { return s_UnscaledDeltaTime; }
+    /// Scaled seconds since the latest scene load finished (since start-up before the first one).
+    [[nodiscard]] static double GetTimeSinceLevelLoad() noexcept { return s_Time - s_LevelLoadTime; }
+    /// The scaled frame duration smoothed over recent frames.
+    [[nodiscard]] static float GetSmoothDeltaTime() noexcept { return s_SmoothDeltaTime; }
     /// Scaled time of the latest fixed step.
     [[nodiscard]] static double GetFixedTime() noexcept { return s_FixedTime; }
     /// Length of one fixed step in seconds (usually 0.02).
@@ -47,6 +51,8 @@ public:
         /// The scaled duration stays finite.
         static void BeginFrame(float unscaledDelta) noexcept;
         static void SetFixedTime(double t) noexcept { s_FixedTime = t; }
+        /// A scene load finished now.
+        static void MarkLevelLoaded() noexcept { s_LevelLoadTime = s_Time; }
         /// Back to the state before the first frame (time scale 1, fixed step 0.02, maximum delta 1/3).
         static void Reset() noexcept;
     };
@@ -54,6 +60,8 @@ public:
 private:
     static double s_Time;
     static float s_DeltaTime;
+    static float s_SmoothDeltaTime;
+    static double s_LevelLoadTime;
     static double s_UnscaledTime;
     static float s_UnscaledDeltaTime;
     static double s_FixedTime;

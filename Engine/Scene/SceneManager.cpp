@@ -2,6 +2,7 @@
 
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Exception.h"
+#include "Engine/Runtime/Time.h"
 #include "Engine/Scene/SceneFile.h"
 #include "Engine/Scene/World.h"
 
@@ -106,7 +107,13 @@ Scene SceneManager::ActivateLoadedScene(std::string name, std::string path,
     for (auto& o : objects)
         roots.push_back(internal::World::AttachToScene(std::move(o), nullptr, false));
     internal::World::ActivateAll(roots);
+    Time::Internal::MarkLevelLoaded();
     return s.Active;
+}
+
+int SceneManager::GetRootCount()
+{
+    return static_cast<int>(internal::World::Roots().size());
 }
 
 void SceneManager::Internal::Reset()

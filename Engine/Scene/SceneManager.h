@@ -40,6 +40,8 @@ public:
                                      bool additive);
     /// The scene loaded last (invalid before the first load).
     [[nodiscard]] static const Scene& GetActiveScene();
+    /// The objects at the top of the scene.
+    [[nodiscard]] static int GetRootCount();
     [[nodiscard]] static bool IsLoadPending();
     /// The error of the latest load, empty when it succeeded.
     [[nodiscard]] static const std::string& GetLastLoadError();

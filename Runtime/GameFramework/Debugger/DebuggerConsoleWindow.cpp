@@ -258,7 +258,8 @@ void DebuggerModule::ConsoleWindow::OnDraw()
     Corvel::Vector2 position = m_LogScrollPosition;
     if (m_LockScroll)
         position.y = std::numeric_limits<float>::max();
-    position = gui->BeginScrollView(position, {}, true);
+    // The list fills the window but the room of the detail view below it (its height and a gap).
+    position = gui->BeginScrollView(position, Corvel::GuiOptions{0.0f, -(100.0f + 8.0f)}, true);
     // The band never starts past the last full band, so a position beyond the end shows the end.
     const std::size_t lastFirst = total > band ? total - band : 0;
     std::size_t first = lastFirst;

@@ -5,7 +5,9 @@
 
 #include "Engine/Gui/Gui.h"
 #include "Engine/Runtime/Application.h"
+#include "Engine/Runtime/Clipboard.h"
 #include "Engine/Runtime/Time.h"
+#include "GameFramework/Debugger/DebuggerWindows.h"
 #include "GameFramework/Debugger/IDebuggerWindowGroup.h"
 #include "GameFramework/GameFrameworkModuleSystem.h"
 #include "GameFramework/Setting/SettingModule.h"
@@ -20,14 +22,6 @@ CORVEL_TYPE_FIELDS(QEL::DebuggerModule, "QEL.DebuggerModule", QEL::GameFramework
 
 namespace QEL {
 
-namespace {
-
-constexpr const char* LayoutKeys[7] = {
-    "Debugger.Icon.X",     "Debugger.Icon.Y",      "Debugger.Window.X",     "Debugger.Window.Y",
-    "Debugger.Window.Width", "Debugger.Window.Height", "Debugger.Window.Scale",
-};
-
-} // namespace
 
 DebuggerModule::FpsCounter::FpsCounter(float updateInterval) : m_UpdateInterval(updateInterval > 0.0f ? updateInterval : 0.5f)
 {
@@ -91,7 +85,45 @@ std::string DebuggerModule::ScrollableDebuggerWindowBase::GetByteLengthString(st
     return Utility::File::GetByteLengthString(byteLength);
 }
 
-DebuggerModule::DebuggerModule() : m_ConsoleWindow(std::make_shared<ConsoleWindow>()) {}
+DebuggerModule::DebuggerModule()
+    : m_ConsoleWindow(std::make_shared<ConsoleWindow>()), m_SettingsWindow(std::make_shared<SettingsWindow>())
+{
+    using Corvel::ObjectKind;
+    auto memory = [](ObjectKind kind) { return std::make_shared<RuntimeMemoryInformationWindow>(kind); };
+    m_BuiltinWindows = {
+        {"Console", m_ConsoleWindow},
+        {"Information/System", std::make_shared<SystemInformationWindow>()},
+        {"Information/Environment", std::make_shared<EnvironmentInformationWindow>()},
+        {"Information/Screen", std::make_shared<ScreenInformationWindow>()},
+        {"Information/Graphics", std::make_shared<GraphicsInformationWindow>()},
+        {"Information/Input/Summary", std::make_shared<InputSummaryInformationWindow>()},
+        {"Information/Input/Touch", std::make_shared<InputTouchInformationWindow>()},
+        {"Information/Input/Location", std::make_shared<InputLocationInformationWindow>()},
+        {"Information/Input/Acceleration", std::make_shared<InputAccelerationInformationWindow>()},
+        {"Information/Input/Gyroscope", std::make_shared<InputGyroscopeInformationWindow>()},
+        {"Information/Input/Compass", std::make_shared<InputCompassInformationWindow>()},
+        {"Information/Other/Scene", std::make_shared<SceneInformationWindow>()},
+        {"Information/Other/Path", std::make_shared<PathInformationWindow>()},
+        {"Information/Other/Time", std::make_shared<TimeInformationWindow>()},
+        {"Information/Other/Quality", std::make_shared<QualityInformationWindow>()},
+        {"Profiler/Summary", std::make_shared<ProfilerInformationWindow>()},
+        {"Profiler/Memory/Summary", std::make_shared<RuntimeMemorySummaryWindow>()},
+        {"Profiler/Memory/All", memory(ObjectKind::Object)},
+        {"Profiler/Memory/Texture", memory(ObjectKind::Texture)},
+        {"Profiler/Memory/Mesh", memory(ObjectKind::Mesh)},
+        {"Profiler/Memory/Material", memory(ObjectKind::Material)},
+        {"Profiler/Memory/Shader", memory(ObjectKind::Shader)},
+        {"Profiler/Memory/AnimationClip", memory(ObjectKind::AnimationClip)},
+        {"Profiler/Memory/AudioClip", memory(ObjectKind::AudioClip)},
+        {"Profiler/Memory/Font", memory(ObjectKind::Font)},
+        {"Profiler/Memory/TextAsset", memory(ObjectKind::TextAsset)},
+        {"Profiler/Memory/ScriptableObject", memory(ObjectKind::ScriptableObject)},
+        {"Profiler/Object Pool", std::make_shared<ObjectPoolInformationWindow>()},
+        {"Profiler/Reference Pool", std::make_shared<MemoryPoolPoolInformationWindow>()},
+        {"Other/Settings", m_SettingsWindow},
+        {"Other/Operations", std::make_shared<OperationsWindow>()},
+    };
+}
 
 bool DebuggerModule::GetActiveWindow() const
 {
@@ -103,14 +135,6 @@ void DebuggerModule::SetActiveWindow(bool value)
     if (m_DebuggerManager != nullptr)
         m_DebuggerManager->SetActiveWindow(value);
     SetEnabled(value);
-}
-
-float DebuggerModule::StepWindowScale(float scale, float step)
-{
-    const float value = scale + step;
-    if (!(value >= MinWindowScale))
-        return MinWindowScale;
-    return std::min(value, MaxWindowScale);
 }
 
 void DebuggerModule::RegisterDebuggerWindow(const std::string& path, std::shared_ptr<IDebuggerWindow> debuggerWindow,
@@ -144,8 +168,11 @@ void DebuggerModule::ResetLayout()
 
 void DebuggerModule::CopyToClipboard(const std::string& content)
 {
+    // The GUI's clipboard reaches the platform's through its backend; the engine's serves the rest.
     if (Corvel::Gui* gui = Corvel::Gui::GetCurrent())
         gui->SetClipboardText(content);
+    else
+        Corvel::Clipboard::SetText(content);
 }
 
 void DebuggerModule::OnCreate()
@@ -163,9 +190,9 @@ void DebuggerModule::OnBegin()
     if (m_DebuggerManager == nullptr)
         return;
     // The settings module loads its file on its own first frame, which comes before this one when it
-    // is listed first in the scene: the stored layout is read here, not at creation.
-    ReadLayout();
-    m_DebuggerManager->RegisterDebuggerWindow("Console", m_ConsoleWindow);
+    // is listed first in the scene: the settings page reads the stored layout as it is registered.
+    for (const auto& [path, window] : m_BuiltinWindows)
+        m_DebuggerManager->RegisterDebuggerWindow(path, window);
     switch (m_ActiveWindow) {
     case DebuggerActiveWindowType::AlwaysOpen: SetActiveWindow(true); break;
     case DebuggerActiveWindowType::OnlyOpenWhenDevelopment: SetActiveWindow(Corvel::Application::IsDevelopmentBuild()); break;
@@ -180,7 +207,6 @@ void DebuggerModule::OnFrame()
         return;
     const float delta = Corvel::Time::GetUnscaledDeltaTime();
     m_FpsCounter->Update(delta, delta);
-    WriteLayout();
 }
 
 void DebuggerModule::OnDrawOverlay()
@@ -193,10 +219,22 @@ void DebuggerModule::OnDrawOverlay()
     if (m_Skin.has_value())
         gui->SetSkin(*m_Skin);
     gui->SetMatrixScale(m_WindowScale);
+    // The window's answer is the rectangle it was given, moved by a drag; a rectangle the content set
+    // meanwhile (the settings page's size, Reset Layout) is kept, with the drag added.
+    auto draw = [gui](Corvel::GuiRect& rect, const char* title, const Corvel::Gui::WindowFunction& content) {
+        const Corvel::GuiRect given = rect;
+        const Corvel::GuiRect result = gui->Window(0, given, title, content);
+        if (rect == given) {
+            rect = result;
+        } else {
+            rect.x += result.x - given.x;
+            rect.y += result.y - given.y;
+        }
+    };
     if (m_ShowFullWindow)
-        m_WindowRect = gui->Window(0, m_WindowRect, "<b>QEL DEBUGGER</b>", [this](int) { DrawWindow(); });
+        draw(m_WindowRect, "<b>QEL DEBUGGER</b>", [this](int) { DrawWindow(); });
     else
-        m_IconRect = gui->Window(0, m_IconRect, "<b>DEBUGGER</b>", [this](int) { DrawDebuggerWindowIcon(); });
+        draw(m_IconRect, "<b>DEBUGGER</b>", [this](int) { DrawDebuggerWindowIcon(); });
     gui->SetMatrixScale(matrix);
     gui->SetSkin(skin);
 }
@@ -207,7 +245,8 @@ void DebuggerModule::OnTeardown()
     // A settings module removed before this one has saved already and lost its helper.
     if (setting == nullptr || setting->GetSettingHelper() == nullptr)
         return;
-    WriteLayout();
+    // The layout as it is now, also when it changed while another page was selected.
+    m_SettingsWindow->WriteLayout();
     setting->Save();
 }
 
@@ -267,35 +306,6 @@ void DebuggerModule::DrawDebuggerWindowIcon()
         m_FpsCounter != nullptr ? m_FpsCounter->GetCurrentFps() : 0.0f);
     if (gui->Button(text, Corvel::GuiOptions{100.0f, 40.0f}))
         m_ShowFullWindow = true;
-}
-
-void DebuggerModule::ReadLayout()
-{
-    SettingModule* setting = _mSettingModule.Get();
-    if (setting == nullptr)
-        return;
-    float* values[7] = {&m_IconRect.x,     &m_IconRect.y,      &m_WindowRect.x, &m_WindowRect.y,
-                        &m_WindowRect.width, &m_WindowRect.height, &m_WindowScale};
-    for (int i = 0; i < 7; i++) {
-        *values[i] = setting->GetFloat(LayoutKeys[i], *values[i]);
-        m_StoredLayout[i] = *values[i];
-    }
-}
-
-void DebuggerModule::WriteLayout()
-{
-    SettingModule* setting = _mSettingModule.Get();
-    if (setting == nullptr)
-        return;
-    const float values[7] = {m_IconRect.x,     m_IconRect.y,      m_WindowRect.x, m_WindowRect.y,
-                             m_WindowRect.width, m_WindowRect.height, m_WindowScale};
-    // Every change is written: a threshold as large as a button's step would drop the step itself.
-    for (int i = 0; i < 7; i++) {
-        if (values[i] != m_StoredLayout[i]) {
-            setting->SetFloat(LayoutKeys[i], values[i]);
-            m_StoredLayout[i] = values[i];
-        }
-    }
 }
 
 } // namespace QEL

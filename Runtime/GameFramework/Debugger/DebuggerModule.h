@@ -89,6 +89,28 @@ public:
         Corvel::Vector2 m_ScrollPosition{};
     };
 
+    class SettingsWindow;
+    class OperationsWindow;
+    class RuntimeMemorySummaryWindow;
+    class RuntimeMemoryInformationWindow;
+    class ObjectPoolInformationWindow;
+    class MemoryPoolPoolInformationWindow;
+    class SystemInformationWindow;
+    class EnvironmentInformationWindow;
+    class ScreenInformationWindow;
+    class GraphicsInformationWindow;
+    class InputSummaryInformationWindow;
+    class InputTouchInformationWindow;
+    class InputLocationInformationWindow;
+    class InputAccelerationInformationWindow;
+    class InputGyroscopeInformationWindow;
+    class InputCompassInformationWindow;
+    class SceneInformationWindow;
+    class PathInformationWindow;
+    class TimeInformationWindow;
+    class QualityInformationWindow;
+    class ProfilerInformationWindow;
+
     /// One captured console message.
     class LogNode final : public IMemory
     {
@@ -226,8 +248,6 @@ public:
     void SetWindowRect(const Corvel::GuiRect& value) noexcept { m_WindowRect = value; }
     [[nodiscard]] float GetWindowScale() const noexcept { return m_WindowScale; }
     void SetWindowScale(float value) noexcept { m_WindowScale = value; }
-    /// The scale one step of a scale button gives: `scale + step` kept in 1 ... 4.
-    [[nodiscard]] static float StepWindowScale(float scale, float step);
     [[nodiscard]] DebuggerActiveWindowType GetActiveWindowType() const noexcept { return m_ActiveWindow; }
     /// The open policy; applied at the first frame.
     void SetActiveWindowType(DebuggerActiveWindowType value) noexcept { m_ActiveWindow = value; }
@@ -249,7 +269,7 @@ public:
     }
     [[nodiscard]] ConsoleWindow& GetConsoleWindow() const noexcept { return *m_ConsoleWindow; }
 
-    /// Puts the text on the system clipboard (nothing outside the GUI pass).
+    /// Puts the text on the clipboard.
     static void CopyToClipboard(const std::string& content);
 
 protected:
@@ -263,9 +283,6 @@ private:
     void DrawWindow();
     void DrawDebuggerWindowGroup(IDebuggerWindowGroup& debuggerWindowGroup, bool root);
     void DrawDebuggerWindowIcon();
-    void ReadLayout();
-    /// Writes the layout values that differ from the ones last written or read.
-    void WriteLayout();
 
     std::shared_ptr<IDebuggerManager> m_DebuggerManager;
     Corvel::GuiRect m_DragRect{0.0f, 0.0f, 1.0e6f, 25.0f};
@@ -276,10 +293,11 @@ private:
     DebuggerActiveWindowType m_ActiveWindow = DebuggerActiveWindowType::AlwaysOpen;
     bool m_ShowFullWindow = false;
     std::shared_ptr<ConsoleWindow> m_ConsoleWindow;
+    std::shared_ptr<SettingsWindow> m_SettingsWindow;
+    // The built-in pages in registration order, with their paths (the console is the first).
+    std::vector<std::pair<std::string, std::shared_ptr<IDebuggerWindow>>> m_BuiltinWindows;
     std::unique_ptr<FpsCounter> m_FpsCounter;
     Corvel::Ref<SettingModule> _mSettingModule;
-    // The layout as last read from or written to the settings (icon x, y, window x, y, w, h, scale).
-    float m_StoredLayout[7] = {};
 };
 
 } // namespace QEL

@@ -282,8 +282,9 @@ TEST_F(ImGuiGuiTests, FlexibleSpacePushesTheRestToTheRowEnd)
 {
     ItemRect right;
     float contentRight = 0.0f;
+    GuiRect result;
     auto draw = [&](Gui& gui) {
-        gui.Window(0, GuiRect{0, 0, 500, 200}, "", [&](int) {
+        result = gui.Window(0, GuiRect{0, 0, 500, 200}, "", [&](int) {
             contentRight = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
             gui.BeginHorizontal();
             gui.Button("Clear All", GuiOptions{100, 0});
@@ -295,8 +296,10 @@ TEST_F(ImGuiGuiTests, FlexibleSpacePushesTheRestToTheRowEnd)
         });
     };
     Frame(draw);
+    EXPECT_EQ(result.width, 500.0f) << "the first frame, before the trailing width is known, fits the window";
     Frame(draw);
     EXPECT_NEAR(right.Max.x, contentRight, 0.5f);
+    EXPECT_EQ(result.width, 500.0f);
 }
 
 TEST_F(ImGuiGuiTests, AnExceptionInAWindowLeavesTheFrameUsable)

@@ -85,7 +85,8 @@ TEST_F(DebuggerModuleTests, FacadeAndConsolePageRegistered)
     EXPECT_EQ(::GameModule::Debugger(), module);
     EXPECT_NE(module->GetDebuggerWindow("Console"), nullptr);
     EXPECT_TRUE(m_Gui.Has(GuiItemKind::Window, "<b>QEL DEBUGGER</b>"));
-    EXPECT_TRUE(m_Gui.Has(GuiItemKind::Toolbar, "<b>Console</b>|<b>Close</b>"));
+    EXPECT_TRUE(m_Gui.Has(GuiItemKind::Toolbar,
+                          "<b>Console</b>|<b>Information</b>|<b>Profiler</b>|<b>Other</b>|<b>Close</b>"));
 }
 
 TEST_F(DebuggerModuleTests, CloseShowsTheFpsButtonAndItsClickTheFullWindow)
@@ -141,19 +142,6 @@ TEST_F(DebuggerModuleTests, AlwaysCloseDrawsNothingAndFreezesTheCounter)
     EXPECT_EQ(module->GetFpsCounter()->GetCurrentFps(), 0.0f);
 }
 
-TEST_F(DebuggerModuleTests, ScaleStepMovesTheScaleAndIsStored)
-{
-    EXPECT_FLOAT_EQ(DebuggerModule::StepWindowScale(1.5f, 0.01f), 1.51f);
-    EXPECT_FLOAT_EQ(DebuggerModule::StepWindowScale(1.5f, -0.01f), 1.49f);
-    EXPECT_EQ(DebuggerModule::StepWindowScale(4.0f, 0.01f), 4.0f);
-    EXPECT_EQ(DebuggerModule::StepWindowScale(1.0f, -0.01f), 1.0f);
-
-    auto* module = Start();
-    module->SetWindowScale(DebuggerModule::StepWindowScale(module->GetWindowScale(), 0.01f));
-    Corvel::Application::RunFrames(1);
-    EXPECT_FLOAT_EQ(m_Setting->GetFloat("Debugger.Window.Scale", 0.0f), 1.51f);
-}
-
 TEST_F(DebuggerModuleTests, LayoutAndFiltersComeBackOnTheNextStart)
 {
     {
@@ -204,8 +192,8 @@ protected:
 TEST_F(DebuggerModuleTests, ScrollablePageRowsCopyTheirContent)
 {
     auto* module = Start();
-    module->RegisterDebuggerWindow("Other/Items", std::make_shared<ItemsPage>());
-    m_Gui.Click("<b>Other</b>");
+    module->RegisterDebuggerWindow("Extra/Items", std::make_shared<ItemsPage>());
+    m_Gui.Click("<b>Extra</b>");
     Corvel::Application::RunFrames(1);
     EXPECT_TRUE(m_Gui.Has(GuiItemKind::Label, "Title"));
     m_Gui.Click("value {0}");
@@ -239,9 +227,9 @@ TEST_F(DebuggerModuleTests, TabChangesLeaveThenEnterAndDrawTheNestedBar)
 {
     auto* module = Start();
     std::vector<std::string> hooks;
-    module->RegisterDebuggerWindow("Other/A", std::make_shared<HookPage>("A", hooks));
-    module->RegisterDebuggerWindow("Other/B", std::make_shared<HookPage>("B", hooks));
-    m_Gui.Click("<b>Other</b>");
+    module->RegisterDebuggerWindow("Extra/A", std::make_shared<HookPage>("A", hooks));
+    module->RegisterDebuggerWindow("Extra/B", std::make_shared<HookPage>("B", hooks));
+    m_Gui.Click("<b>Extra</b>");
     Corvel::Application::RunFrames(1);
     EXPECT_EQ(hooks, (std::vector<std::string>{"enter A", "draw A"}));
     EXPECT_TRUE(m_Gui.Has(GuiItemKind::Toolbar, "<b>A</b>|<b>B</b>")) << "no Close below the root";
