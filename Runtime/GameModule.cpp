@@ -13,6 +13,7 @@
 #include "GameFramework/RootModule.h"
 #include "GameFramework/Setting/SettingModule.h"
 #include "GameFramework/Timer/TimerModule.h"
+#include "GameFramework/UI/UIModule.h"
 
 CORVEL_TYPE(GameModule, "GameModule", Corvel::Component)
 
@@ -27,6 +28,7 @@ Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
 Corvel::Ref<GameModule> GameModule::s_Instance;
 Corvel::Ref<QEL::LocalizationModule> GameModule::s_Localization;
 Corvel::Ref<QEL::AudioModule> GameModule::s_Audio;
+Corvel::Ref<QEL::UIModule> GameModule::s_UI;
 
 namespace {
 
@@ -73,6 +75,7 @@ void GameModule::InitFrameWorkModules()
     s_Timer = Get<QEL::TimerModule>();
     s_Localization = Get<QEL::LocalizationModule>();
     s_Audio = Get<QEL::AudioModule>();
+    s_UI = Get<QEL::UIModule>();
 }
 
 void GameModule::OnBegin()
@@ -104,6 +107,7 @@ void GameModule::Internal::Clear()
     s_Timer = nullptr;
     s_Localization = nullptr;
     s_Audio = nullptr;
+    s_UI = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

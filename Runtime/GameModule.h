@@ -23,6 +23,7 @@ class LocalizationModule;
 class DebuggerModule;
 class ResourceModule;
 class AudioModule;
+class UIModule;
 }
 
 class GameModule : public Corvel::Component
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
     [[nodiscard]] static QEL::LocalizationModule* Localization() { return s_Localization.Get(); }
     [[nodiscard]] static QEL::AudioModule* Audio() { return s_Audio.Get(); }
+    [[nodiscard]] static QEL::UIModule* UI() { return s_UI.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -75,6 +77,7 @@ private:
     static Corvel::Ref<GameModule> s_Instance;
     static Corvel::Ref<QEL::LocalizationModule> s_Localization;
     static Corvel::Ref<QEL::AudioModule> s_Audio;
+    static Corvel::Ref<QEL::UIModule> s_UI;
 };
 
 namespace QEL {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/File.h"
@@ -135,6 +136,23 @@ std::shared_ptr<Corvel::AssetPackage> PackageFixture::InitPackage(const Corvel::
 bool PackageFixture::RunUntilDone(const Corvel::AsyncOperationBase& op)
 {
     return Corvel::Testing::RunFramesUntil([&] { return op.IsDone(); }, 10.0);
+}
+
+BuiltPackage BuildPackage(const std::vector<std::pair<std::string, std::string>>& files, const std::string& description)
+{
+    static std::vector<std::unique_ptr<Corvel::Testing::TempDir>> dirs;
+    auto& dir = *dirs.emplace_back(std::make_unique<Corvel::Testing::TempDir>());
+    for (const auto& [path, text] : files)
+        dir.WriteFile("content/" + path, text);
+    dir.WriteFile("package.json", description);
+    Run("keygen --out " + dir / "key");
+    Run("build --content " + dir / "content" + " --description " + dir / "package.json" + " --key " + dir / "key.key" +
+        " --out " + dir / "server" + " --buildin-out " + dir / "buildin");
+    BuiltPackage p;
+    p.ServerDir = dir / "server";
+    p.BuildinDir = dir / "buildin";
+    p.PublicKey = Corvel::PackageSignature::ParseKey(Corvel::File::ReadAllText(dir / "key.pub"), "public key");
+    return p;
 }
 
 } // namespace CorvelTest

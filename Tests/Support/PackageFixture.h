@@ -3,6 +3,8 @@
 // a fresh package system.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Engine/Packages/PackageSignature.h"
 #include "Engine/Packages/PackageSystem.h"
@@ -50,6 +52,17 @@ public:
     std::unique_ptr<Corvel::Stream> LoadFromStream(const Corvel::DecryptFileInfo& info) override;
     std::uint32_t GetManagedReadBufferSize() override { return 1024; }
 };
+
+/// A package built by qel-pack from content files (path below the content folder, text) and a package
+/// description (JSON, as for qel-pack), in a folder that lives for the test program.
+struct BuiltPackage
+{
+    std::string ServerDir;
+    std::string BuildinDir;
+    Corvel::PackageSignature::Key PublicKey{};
+};
+[[nodiscard]] BuiltPackage BuildPackage(const std::vector<std::pair<std::string, std::string>>& files,
+                                        const std::string& description);
 
 class PackageFixture : public EngineFixture
 {
