@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "Engine/Core/Exception.h"
 
@@ -80,7 +81,8 @@ void AudioMixer::Load(const nlohmann::json& master)
             group->m_Parent = parent;
             group->m_Mixer = this;
             if (const auto volume = j.find("volume"); volume != j.end()) {
-                if (!volume->is_number() || !std::isfinite(volume->get<double>()))
+                // A float holds it: converting a larger double to float is undefined.
+                if (!volume->is_number() || !(std::abs(volume->get<double>()) <= std::numeric_limits<float>::max()))
                     fail("volume: expected decibels");
                 group->m_Volume = volume->get<float>();
                 group->m_Gain = AudioMixerGroup::DecibelsToGain(group->m_Volume);

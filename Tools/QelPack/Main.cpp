@@ -4,6 +4,7 @@
 //                  [--buildin-out DIR] [--buildin-list FILE] [--scramble-key N]
 //   qel-pack keygen --out PREFIX
 //   qel-pack embed-key --settings FILE --public-key FILE --out FILE
+//   qel-pack tone --out FILE --frequency HZ --seconds S [--rate N]
 //
 // Exit code: 0 on success, 1 when the work fails (the message says why), 2 for a bad command line.
 
@@ -28,6 +29,7 @@
 #include "Engine/Storage/File.h"
 #include "GameFramework/Resource/BundleStream.h"
 #include "PackageBuilder.h"
+#include "Tone.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ constexpr const char* kUsage =
     "      digits on one line. Existing files are not overwritten.\n"
     "  qel-pack embed-key --settings FILE --public-key FILE --out FILE\n"
     "      Copies the settings asset with the public key set as its PackagePublicKey.\n"
+    "  qel-pack tone --out FILE --frequency HZ --seconds S [--rate N]\n"
+    "      Writes a sine tone at half amplitude as a WAV file (16-bit PCM, mono, --rate frames per\n"
+    "      second, default 48000): clips for packages.\n"
     "  qel-pack --help\n";
 
 int BadUsage(const std::string& message)
@@ -177,6 +182,34 @@ int EmbedKey(const std::map<std::string, std::string>& o)
     return 0;
 }
 
+/// A number of the whole option text; false otherwise.
+template <class T>
+bool ParseNumber(const std::string& text, T& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+int WriteTone(const std::map<std::string, std::string>& o)
+{
+    double frequency = 0.0;
+    double seconds = 0.0;
+    int rate = 48000;
+    if (!ParseNumber(o.at("frequency"), frequency))
+        return BadUsage("--frequency needs a number, not '" + o.at("frequency") + "'");
+    if (!ParseNumber(o.at("seconds"), seconds))
+        return BadUsage("--seconds needs a number, not '" + o.at("seconds") + "'");
+    if (o.contains("rate") && !ParseNumber(o.at("rate"), rate))
+        return BadUsage("--rate needs a whole number, not '" + o.at("rate") + "'");
+    const std::vector<std::uint8_t> bytes = QelPack::Tone(frequency, seconds, rate);
+    const std::string& out = o.at("out");
+    const std::size_t slash = out.find_last_of('/');
+    if (slash != std::string::npos)
+        Corvel::Directory::CreateDirectory(out.substr(0, slash));
+    Corvel::File::WriteAllBytes(out, bytes);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +241,11 @@ int main(int argc, char** argv)
             if (!Require(options, {"settings", "public-key", "out"}, {}, error))
                 return BadUsage(error);
             return EmbedKey(options);
+        }
+        if (command == "tone") {
+            if (!Require(options, {"out", "frequency", "seconds"}, {"rate"}, error))
+                return BadUsage(error);
+            return WriteTone(options);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qel-pack: %s\n", e.what());

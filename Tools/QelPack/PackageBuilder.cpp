@@ -89,6 +89,8 @@ std::string TypeOfFile(const std::string& file, bool raw)
         return "GameObject";
     if (file.ends_with(".asset.json"))
         return "DataAsset";
+    if (file.ends_with(".wav") || file.ends_with(".ogg"))
+        return "AudioClip";
     return "TextAsset";
 }
 

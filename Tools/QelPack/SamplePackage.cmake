@@ -8,7 +8,8 @@
 #   <build>/keys/package.key, package.pub                the build's own key pair, made once per build tree
 #   <build>/Content/PackageSource/DefaultPackage/        the content qel-pack packs: the package's sources
 #                                                        and the sample code modules as
-#                                                        HotfixAsset/DLL/<module>.dll.bytes
+#                                                        HotfixAsset/DLL/<module>.dll.bytes and the
+#                                                        clips Audio/*.wav, tones qel-pack writes
 set(SAMPLE_PACKAGE DefaultPackage)
 set(SAMPLE_SOURCE ${CMAKE_SOURCE_DIR}/Content/Packages/${SAMPLE_PACKAGE})
 set(BUILD_CONTENT ${CMAKE_BINARY_DIR}/Content)
@@ -41,6 +42,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Content/Resources ${BUILD_CONTENT}/Resources
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SAMPLE_SOURCE} ${SAMPLE_STAGE}
   ${SAMPLE_MODULE_COPIES}
+  COMMAND qel-pack tone --out ${SAMPLE_STAGE}/Audio/Click.wav --frequency 1000 --seconds 0.1
+  COMMAND qel-pack tone --out ${SAMPLE_STAGE}/Audio/Music.wav --frequency 440 --seconds 2
   COMMAND qel-pack build --content ${SAMPLE_STAGE} --description ${SAMPLE_STAGE}/package.json
           --key ${BUILD_KEY}.key --out ${BUILD_CONTENT}/CDN/Android
           --buildin-out ${BUILD_CONTENT}/StreamingAssets/Packages/${SAMPLE_PACKAGE}

@@ -249,6 +249,7 @@ TEST_F(AudioTests, ExposedDecibelParameters)
         R"({ "name": "Master", "exposedVolume": "X", "children": [ { "name": "A", "exposedVolume": "X" } ] })",
         R"({ "name": "" })",
         R"({ "name": "Master", "volume": "loud" })",
+        R"({ "name": "Master", "volume": 1e300 })",
         R"({ "name": "Master", "colour": 1 })",
     };
     for (const char* text : bad) {

@@ -78,7 +78,7 @@ TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
                                  dir / "k.key" + " --out " + dir / "cdn" + " --buildin-out " + dir / "buildin" +
                                  " --buildin-list " + dir / "res/BuildinFileManifest.asset.json");
     ASSERT_EQ(build.exitCode, 0) << build.output;
-    EXPECT_EQ(build.output, "qel-pack: DefaultPackage 1.0.0: 13 assets in 9 bundles (8 built in)\n");
+    EXPECT_EQ(build.output, "qel-pack: DefaultPackage 1.0.0: 15 assets in 10 bundles (9 built in)\n");
 
     const PackageSignature::Key publicKey = PackageSignature::ParseKey(File::ReadAllText(dir / "k.pub"), "public key");
     const PackageManifest m = LoadPackage(dir / "cdn", "DefaultPackage", publicKey);
@@ -103,6 +103,7 @@ TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
             EXPECT_EQ(r.ReadSubAsset(s), File::ReadAllBytes(kSample + "/Config/" + s.Name + ".txt")) << s.Name;
     }
     EXPECT_EQ(m.FindAsset("Sample")->AssetType, "Scene");
+    EXPECT_EQ(m.FindAsset("Click")->AssetType, "AudioClip");
     EXPECT_EQ(m.FindAsset("Sample")->DependBundles, (std::vector<std::string>{"texts", "config"}));
     EXPECT_EQ(m.FindBundle("scenes")->Kind, BundleKind::Scrambled);
     EXPECT_EQ(m.FindBundle("config")->Kind, BundleKind::Offset);
@@ -112,7 +113,7 @@ TEST(QelPackE2ETests, BuildsASignedPackageThatReadsBackAsItsSources)
     const std::vector<std::string> buildin =
         BuildinFileList::Parse(File::ReadAllText(dir / "res/BuildinFileManifest.asset.json"));
     std::vector<std::string> expectedBuildin;
-    for (const char* name : {"texts", "config", "readme", "hotfix_GameBase", "hotfix_Net", "hotfix_GameProto",
+    for (const char* name : {"texts", "config", "audio", "readme", "hotfix_GameBase", "hotfix_Net", "hotfix_GameProto",
                              "hotfix_GameLogic", "hotfix_metadata"})
         expectedBuildin.push_back(m.FindBundle(name)->FileName);
     EXPECT_EQ(buildin, expectedBuildin);
@@ -173,6 +174,11 @@ TEST(QelPackE2ETests, RefusesBadDescriptionsAndCommandLines)
     EXPECT_EQ(RunPack("build --out x").exitCode, 2);
     EXPECT_EQ(RunPack("build --content a --description b --key c --out d --scramble-key 0").exitCode, 2);
     EXPECT_EQ(RunPack("keygen --out x --bogus 1").exitCode, 2);
+    EXPECT_EQ(RunPack("tone --out " + dir / "t.wav" + " --frequency 440 --seconds 1x").exitCode, 2);
+    for (const char* range : {"--frequency 0 --seconds 1", "--frequency 440 --seconds 1e9", "--frequency 440 --seconds nan",
+                              "--frequency 440 --seconds 1 --rate 100"})
+        EXPECT_EQ(RunPack("tone --out " + dir / "t.wav " + range).exitCode, 1) << range;
+    EXPECT_FALSE(File::Exists(dir / "t.wav"));
     const ShellResult help = RunPack("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("qel-pack keygen --out PREFIX"), std::string::npos);
