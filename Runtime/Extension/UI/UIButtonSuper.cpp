@@ -2,6 +2,8 @@
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Runtime/Time.h"
+#include "GameFramework/Audio/AudioModule.h"
+#include "GameModule.h"
 
 CORVEL_TYPE_FIELDS(UIButtonSuper, "UIButtonSuper", Corvel::Button)
 {
@@ -157,5 +159,6 @@ void UIButtonSuper::PlayButtonSound(ButtonSoundType type) const
     const ButtonSoundCell* cell = GetButtonSound(type);
     if (!cell)
         return;
-    // Played through the audio module (pending).
+    if (QEL::AudioModule* audio = ::GameModule::Audio())
+        audio->Play(QEL::AudioType::Sound, cell->ButtonUISoundName, false, 1.0f, Corvel::Vector3::Zero(), false);
 }
