@@ -77,6 +77,8 @@ std::string HostPlay::Prepare(const std::string& baseUrl, const std::string& sce
     settings.SetAndroidUpdateDataUrl(base + "/UpdateData.json");
     settings.SetHostServerURL(base + "/CDN/Android");
     settings.SetFallbackHostServerURL(base + "/CDN/Android");
+    // The server's update data decides whether to download (a headless run has nobody to ask).
+    settings.SetEnableUpdateData(true);
     return copy;
 }
 
