@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Scene/GameObject.h"
+#include "GameFramework/Audio/AudioModule.h"
 #include "GameFramework/Debugger/DebuggerModule.h"
 #include "GameFramework/Fsm/FsmModule.h"
 #include "GameFramework/ObjectPool/ObjectPoolModule.h"
@@ -25,6 +26,7 @@ Corvel::Ref<QEL::SettingModule> GameModule::s_Setting;
 Corvel::Ref<QEL::TimerModule> GameModule::s_Timer;
 Corvel::Ref<GameModule> GameModule::s_Instance;
 Corvel::Ref<QEL::LocalizationModule> GameModule::s_Localization;
+Corvel::Ref<QEL::AudioModule> GameModule::s_Audio;
 
 namespace {
 
@@ -70,6 +72,7 @@ void GameModule::InitFrameWorkModules()
     s_Setting = Get<QEL::SettingModule>();
     s_Timer = Get<QEL::TimerModule>();
     s_Localization = Get<QEL::LocalizationModule>();
+    s_Audio = Get<QEL::AudioModule>();
 }
 
 void GameModule::OnBegin()
@@ -100,6 +103,7 @@ void GameModule::Internal::Clear()
     s_Setting = nullptr;
     s_Timer = nullptr;
     s_Localization = nullptr;
+    s_Audio = nullptr;
     for (auto& reset : InstanceResets())
         reset();
 }

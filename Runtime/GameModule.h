@@ -22,6 +22,7 @@ class TimerModule;
 class LocalizationModule;
 class DebuggerModule;
 class ResourceModule;
+class AudioModule;
 }
 
 class GameModule : public Corvel::Component
@@ -36,6 +37,7 @@ public:
     [[nodiscard]] static QEL::SettingModule* Setting() { return s_Setting.Get(); }
     [[nodiscard]] static QEL::TimerModule* Timer() { return s_Timer.Get(); }
     [[nodiscard]] static QEL::LocalizationModule* Localization() { return s_Localization.Get(); }
+    [[nodiscard]] static QEL::AudioModule* Audio() { return s_Audio.Get(); }
 
     /// The registered component of exactly class T, looked up once and cached (misses too).
     template <class T>
@@ -72,6 +74,7 @@ private:
     /// The facade that began last: the one kept across scene loads.
     static Corvel::Ref<GameModule> s_Instance;
     static Corvel::Ref<QEL::LocalizationModule> s_Localization;
+    static Corvel::Ref<QEL::AudioModule> s_Audio;
 };
 
 namespace QEL {

@@ -1,0 +1,21 @@
+#pragma once
+/// Launcher stage (host road); the body is still to come.
+
+#include "GameScripts/Main/ProcedureBase.h"
+
+namespace GameMain {
+
+class ProcedureCreateDownloader : public ProcedureBase
+{
+public:
+    ProcedureCreateDownloader() = default;
+    [[nodiscard]] bool UseNativeDialog() const override { return m_UseNativeDialog; }
+
+protected:
+    Corvel::Task<> OnEnter(ProcedureOwner& procedureOwner) override;
+
+private:
+    bool m_UseNativeDialog = false;
+};
+
+} // namespace GameMain
