@@ -1,6 +1,10 @@
 #pragma once
-/// Launcher stage (host road); the body is still to come.
+/// Host road: removes cached files the new manifest no longer uses, then goes on to the hot-update
+/// loading (whatever the clean-up's result).
 
+#include <memory>
+
+#include "Engine/Packages/AssetPackage.h"
 #include "GameScripts/Main/ProcedureBase.h"
 
 namespace GameMain {
@@ -15,6 +19,9 @@ protected:
     Corvel::Task<> OnEnter(ProcedureOwner& procedureOwner) override;
 
 private:
+    Corvel::Task<> ClearCache(Attempt attempt);
+    void Operation_Completed(const Attempt& attempt);
+
     bool m_UseNativeDialog = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-/// Launcher stage (host road); the body is still to come.
+/// Host road: announces the end of the download and, on its first update, goes on to the hot-update
+/// loading (to the cache clean-up first when `_needClearCache` is set; the launcher never sets it).
 
 #include "GameScripts/Main/ProcedureBase.h"
 
@@ -13,8 +14,10 @@ public:
 
 protected:
     Corvel::Task<> OnEnter(ProcedureOwner& procedureOwner) override;
+    void OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) override;
 
 private:
+    bool _needClearCache = false;
     bool m_UseNativeDialog = false;
 };
 

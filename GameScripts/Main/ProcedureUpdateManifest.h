@@ -1,5 +1,7 @@
 #pragma once
-/// Launcher stage (host road); the body is still to come.
+/// Host road: fetches the manifest of the recorded package version (the package layer takes it only
+/// when its signature verifies) and saves the version locally. A failure offers a retry, which enters
+/// the stage again.
 
 #include "GameScripts/Main/ProcedureBase.h"
 
@@ -15,6 +17,10 @@ protected:
     Corvel::Task<> OnEnter(ProcedureOwner& procedureOwner) override;
 
 private:
+    Corvel::Task<> UpdateManifest(Attempt attempt);
+    /// The dialog's retry; a stale attempt (an older dialog, a second tap) does nothing.
+    void RetryUpdateManifest(const Attempt& attempt);
+
     bool m_UseNativeDialog = false;
 };
 
