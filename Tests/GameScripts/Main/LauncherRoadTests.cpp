@@ -11,6 +11,7 @@
 #include "GameFramework/Resource/ResourceModule.h"
 #include "GameModule.h"
 #include "Tests/GameScripts/Main/LauncherFixture.h"
+#include "Tests/Support/ChildProcess.h"
 
 namespace LauncherTest {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-/// One road. Rows run in table order in one process: code modules, once loaded, stay in it.
+/// One road. Rows run in table order in one child process: code modules, once loaded, stay in it.
 struct Road
 {
     const char* Name;
@@ -67,22 +68,25 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
         // After the package initialisation no stage follows.
         {"web", {}, [] { PlayMode(QEL::PackagePlayMode::WebPlayMode); }, {"Launch", "Splash", "InitPackage"}, {}, ""},
     };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.Name);
-        TearDown();
-        SetUp();
-        if (road.Prepare)
-            road.Prepare(*this);
-        Boot(road.BeforeStart);
-        // Entering the game quits the sample; otherwise 20 s of frames pass.
-        (void)RunUntil([] { return Corvel::Application::IsQuitRequested(); }, 1200);
-        EXPECT_EQ(m_Stages, road.Stages);
-        EXPECT_EQ(m_Statuses, road.Statuses);
-        EXPECT_EQ(CurrentStage(), road.Stages.back());
-        EXPECT_EQ(EntranceLines(), road.Entrance.empty() ? std::vector<std::string>{} : std::vector<std::string>{road.Entrance});
-        EXPECT_EQ(Errors(), std::vector<std::string>{});
-        EXPECT_FALSE(TipShown()) << TipText();
-    }
+    // The code modules the rows load stay in the child process.
+    CorvelTest::RunInChildProcess([&] {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.Name);
+            TearDown();
+            SetUp();
+            if (road.Prepare)
+                road.Prepare(*this);
+            Boot(road.BeforeStart);
+            // Entering the game quits the sample; otherwise 20 s of frames pass.
+            (void)RunUntil([] { return Corvel::Application::IsQuitRequested(); }, 1200);
+            EXPECT_EQ(m_Stages, road.Stages);
+            EXPECT_EQ(m_Statuses, road.Statuses);
+            EXPECT_EQ(CurrentStage(), road.Stages.back());
+            EXPECT_EQ(EntranceLines(), road.Entrance.empty() ? std::vector<std::string>{} : std::vector<std::string>{road.Entrance});
+            EXPECT_EQ(Errors(), std::vector<std::string>{});
+            EXPECT_FALSE(TipShown()) << TipText();
+        }
+    });
 }
 
 } // namespace
