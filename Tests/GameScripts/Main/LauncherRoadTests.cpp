@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Engine/Runtime/Application.h"
+#include "Engine/Runtime/Time.h"
 #include "GameFramework/Resource/ResourceModule.h"
 #include "GameModule.h"
 #include "Tests/GameScripts/Main/LauncherFixture.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/RealTimeFrames.h"
 
 namespace LauncherTest {
 namespace {
@@ -43,7 +45,15 @@ struct Road
     std::vector<std::string> Statuses;
     /// The sample logic's "GameApp.Entrance" line; empty when the game is not entered.
     std::string Entrance;
+    /// When the road has ended; null: once the application quits (the sample does so when entered).
+    std::function<bool()> Done;
 };
+
+/// After 10 s of frames: a road that stays in a stage.
+bool TenSecondsLater()
+{
+    return Corvel::Application::IsQuitRequested() || Corvel::Time::GetFrameCount() > 600;
+}
 
 void PlayMode(QEL::PackagePlayMode mode)
 {
@@ -66,7 +76,8 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
         {"editor simulation", {}, [] { PlayMode(QEL::PackagePlayMode::EditorSimulateMode); },
          {"Launch", "Splash", "InitPackage", "Preload", "LoadAssembly"}, PreloadStatuses(), modules},
         // After the package initialisation no stage follows.
-        {"web", {}, [] { PlayMode(QEL::PackagePlayMode::WebPlayMode); }, {"Launch", "Splash", "InitPackage"}, {}, ""},
+        {"web", {}, [] { PlayMode(QEL::PackagePlayMode::WebPlayMode); }, {"Launch", "Splash", "InitPackage"}, {}, "",
+         &TenSecondsLater},
     };
     // The code modules the rows load stay in the child process.
     CorvelTest::RunInChildProcess([&] {
@@ -77,8 +88,9 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
             if (road.Prepare)
                 road.Prepare(*this);
             Boot(road.BeforeStart);
-            // Entering the game quits the sample; otherwise 20 s of frames pass.
-            (void)RunUntil([] { return Corvel::Application::IsQuitRequested(); }, 1200);
+            // Frames of 1/60 s; between them the loop waits briefly for network activity (host rows).
+            const std::function<bool()> done = road.Done ? road.Done : [] { return Corvel::Application::IsQuitRequested(); };
+            EXPECT_TRUE(Corvel::Testing::RunFramesUntil(done, 60.0));
             EXPECT_EQ(m_Stages, road.Stages);
             EXPECT_EQ(m_Statuses, road.Statuses);
             EXPECT_EQ(CurrentStage(), road.Stages.back());
