@@ -70,11 +70,11 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
     const std::vector<Road> roads = {
         {"offline", {}, {},
          {"Launch", "Splash", "InitPackage", "InitResources", "Preload", "LoadAssembly"},
-         Join({"初始化资源中..."}, PreloadStatuses()), modules},
+         Join({"初始化资源中..."}, PreloadStatuses()), modules, {}},
         // The package is initialised offline; the stages see editor simulation, whose modules are the
         // process's own (the offline row loaded them).
         {"editor simulation", {}, [] { PlayMode(QEL::PackagePlayMode::EditorSimulateMode); },
-         {"Launch", "Splash", "InitPackage", "Preload", "LoadAssembly"}, PreloadStatuses(), modules},
+         {"Launch", "Splash", "InitPackage", "Preload", "LoadAssembly"}, PreloadStatuses(), modules, {}},
         // After the package initialisation no stage follows.
         {"web", {}, [] { PlayMode(QEL::PackagePlayMode::WebPlayMode); }, {"Launch", "Splash", "InitPackage"}, {}, "",
          &TenSecondsLater},
