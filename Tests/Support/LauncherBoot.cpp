@@ -1,5 +1,6 @@
 #include "Tests/Support/LauncherBoot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -55,7 +56,13 @@ LauncherBoot::~LauncherBoot()
 
 void LauncherBoot::Frame()
 {
-    Corvel::Application::Internal::RunFrame(m_Options.FixedDt);
+    float dt = m_Options.FixedDt;
+    if (m_Options.RealTime) {
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::clamp(std::chrono::duration<float>(now - m_LastFrame).count(), 1e-6f, 0.1f);
+        m_LastFrame = now;
+    }
+    Corvel::Application::Internal::RunFrame(dt);
     ++m_Frames;
     if (m_Options.PauseMicroseconds > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(m_Options.PauseMicroseconds));

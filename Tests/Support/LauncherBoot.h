@@ -8,6 +8,7 @@
 ///     boot.RunUntil([&] { return boot.TipShown(); }, 2000);
 ///     boot.TapApply();
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
         float FixedDt = 0.05f;
         /// Real time given to the network between two frames (none for a benchmark's busy loop).
         int PauseMicroseconds = 500;
+        /// Frames as long as the real time since the previous one (at most 0.1 s) instead of `FixedDt`.
+        bool RealTime = false;
     };
 
     /// Sets the roots and requests the scene; the first `Frame` loads it.
@@ -73,6 +76,7 @@ private:
     const void* m_LastStage = nullptr;
     float m_LastStageTime = 0.0f;
     int m_Frames = 0;
+    std::chrono::steady_clock::time_point m_LastFrame = std::chrono::steady_clock::now();
 };
 
 } // namespace CorvelTest
