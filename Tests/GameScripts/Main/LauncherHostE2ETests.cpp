@@ -16,7 +16,9 @@
 #include "Engine/Runtime/Application.h"
 #include "Engine/Storage/File.h"
 #include "GameFramework/Utility/UtilityFile.h"
+#include "GameFramework/Utility/UtilityText.h"
 #include "GameScripts/Main/LoadText.h"
+#include "GameScripts/Main/UpdateDecision.h"
 #include "GameSettings/SettingsUtils.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -196,6 +198,95 @@ TEST_F(LauncherHostE2ETest, ServerErrorsThenRetryTapsSucceed)
             EXPECT_EQ(m_Server.CountRequests(PackagePath(file)), 1) << file;
         }
     }
+}
+
+TEST_F(LauncherHostE2ETest, UpdateDecisionOfTheSecondUpdateDataDocument)
+{
+    const GameMain::LoadText& texts = GameMain::LoadText::Instance();
+    const std::string size = GameMain::PatchSizeText(Site().RemoteBytes()) + "MB";
+    auto format = [](const std::string& text, const std::string& arg) { return QEL::Utility::Text::Format(text, arg); };
+    struct Row
+    {
+        const char* Name;
+        int Type, Style, Notice;
+        Corvel::NetworkReachability Network;
+        bool EnableUpdateData;
+        /// The dialog shown ("" for none), the button to tap, and the stage that follows.
+        std::string Dialog;
+        bool TapCancel;
+        std::string Then;
+        bool Quits;
+    };
+    using Net = Corvel::NetworkReachability;
+    const Row rows[] = {
+        {"optional, no notice", 1, 2, 2, Net::ReachableViaLocalAreaNetwork, true, "", false, "ProcedureLoadAssembly", false},
+        {"optional, notice, skipped", 1, 2, 1, Net::ReachableViaLocalAreaNetwork, true, format(texts.Label_Load_Notice, size),
+         true, "ProcedureLoadAssembly", false},
+        {"optional, notice, taken", 1, 2, 1, Net::ReachableViaLocalAreaNetwork, true, format(texts.Label_Load_Notice, size),
+         false, "ProcedureDownloadFile", false},
+        {"forced, no notice", 1, 1, 2, Net::ReachableViaLocalAreaNetwork, true, "", false, "ProcedureDownloadFile", false},
+        {"forced, notice, carrier", 1, 1, 1, Net::ReachableViaCarrierDataNetwork, true,
+         format(texts.Label_Load_Force_NO_WIFI, size), false, "ProcedureDownloadFile", false},
+        {"forced, notice, local network", 1, 1, 1, Net::ReachableViaLocalAreaNetwork, true,
+         format(texts.Label_Load_Force_WIFI, size), false, "ProcedureDownloadFile", false},
+        {"forced, notice, cancelled", 1, 1, 1, Net::ReachableViaLocalAreaNetwork, true,
+         format(texts.Label_Load_Force_WIFI, size), true, "ProcedureCreateDownloader", true},
+        {"package update", 2, 2, 2, Net::ReachableViaLocalAreaNetwork, true, texts.Label_Load_Package, false,
+         "ProcedureCreateDownloader", true},
+        {"no update type", 0, 1, 2, Net::ReachableViaLocalAreaNetwork, true, "", false, "ProcedureCreateDownloader", false},
+        {"update data off", 1, 2, 2, Net::ReachableViaLocalAreaNetwork, false,
+         QEL::Utility::Text::Format("搜索到更新文件 总数:{0} 大小:{1}MB", Site().RemoteFiles().size(),
+                                    GameMain::PatchSizeText(Site().RemoteBytes())),
+         false, "ProcedureDownloadFile", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        m_Server.SetFile("/UpdateData.json", UpdateData(m_Server, "1.0", row.Type, row.Style, row.Notice));
+        CorvelTest::RunInChildProcess([&] {
+            auto boot = Boot(m_Server.Url(), m_Data / row.Name, row.EnableUpdateData);
+            Corvel::Application::Internal::SetInternetReachability(row.Network);
+            ASSERT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureCreateDownloader"; }, MaxFrames));
+            // The decision is made once the second document is read, or the dialog shows.
+            boot->RunUntil([&] { return boot->TipShown() || boot->Stage() != "ProcedureCreateDownloader"; }, 400);
+            if (row.Dialog.empty()) {
+                EXPECT_FALSE(boot->TipShown()) << boot->TipMessage();
+            } else {
+                ASSERT_TRUE(boot->TipShown());
+                EXPECT_EQ(boot->TipMessage(), row.Dialog);
+                row.TapCancel ? boot->TapCancel() : boot->TapApply();
+                boot->Frame();
+                EXPECT_FALSE(boot->TipShown() && !row.Quits);
+            }
+            EXPECT_EQ(boot->Stage(), row.Then);
+            EXPECT_EQ(boot->QuitRequested(), row.Quits);
+            if (row.Then == "ProcedureCreateDownloader" && row.EnableUpdateData) {
+                EXPECT_EQ(boot->Status(), texts.Label_Load_Checked);
+            }
+        });
+    }
+}
+
+TEST_F(LauncherHostE2ETest, FourthUpdateDataRequestAfterDownloadErrorsAsksToRetry)
+{
+    // The module never arrives: each pass of the downloader stage asks for the update data again.
+    m_Server.AddFault(HttpFault::ServerError, PackagePath(ModuleFile()));
+    CorvelTest::RunInChildProcess([&] {
+        auto boot = Boot(m_Server.Url(), DataRoot());
+        for (int pass = 1; pass <= 3; ++pass) {
+            ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames)) << pass;
+            EXPECT_EQ(boot->TipMessage(), "下载文件失败 :" + ModuleFile());
+            EXPECT_THAT(boot->Statuses(), Contains("检测更新设置" + std::to_string(pass) + "..."));
+            boot->TapApply();
+        }
+        ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
+        EXPECT_EQ(boot->TipMessage(), GameMain::LoadText::Instance().Label_Net_Error);
+        EXPECT_EQ(boot->Stage(), "ProcedureCreateDownloader");
+        boot->TapApply();
+        EXPECT_EQ(boot->Status(), "检测更新设置1...");
+        EXPECT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureDownloadFile"; }, MaxFrames));
+    });
+    // The check, three passes, none on the fourth, and the retry's.
+    EXPECT_EQ(m_Server.CountRequests("/UpdateData.json"), 1 + 3 + 1);
 }
 
 TEST_F(LauncherHostE2ETest, DoubleTapOnTheManifestRetryStartsOneUpdate)
