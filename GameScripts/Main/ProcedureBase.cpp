@@ -8,6 +8,21 @@ CORVEL_TYPE(GameMain::ProcedureBase, "GameMain.ProcedureBase", QEL::ProcedureBas
 
 namespace GameMain {
 
+namespace {
+
+std::function<void(const ProcedureBase&)>& EntryObserver()
+{
+    static std::function<void(const ProcedureBase&)> observer;
+    return observer;
+}
+
+} // namespace
+
+void ProcedureBase::Internal::SetEntryObserver(std::function<void(const ProcedureBase&)> observer)
+{
+    EntryObserver() = std::move(observer);
+}
+
 struct ProcedureBase::Attempt::State
 {
     unsigned long long Generation = 0;
@@ -49,6 +64,8 @@ Corvel::Task<> ProcedureBase::OnEnter(ProcedureOwner& procedureOwner)
     m_ProcedureOwner = &procedureOwner;
     m_AttemptState->Current = true;
     (void)BeginAttempt();
+    if (EntryObserver())
+        EntryObserver()(*this);
     return Corvel::Task<>::Completed();
 }
 

@@ -76,6 +76,13 @@ public:
     /// The attempt of the current entry (stale once the stage was left).
     [[nodiscard]] Attempt CurrentAttempt() const noexcept;
 
+    struct Internal
+    {
+        /// Called with every stage as it is entered, before its own entry runs (tests, benchmarks);
+        /// null removes it.
+        static void SetEntryObserver(std::function<void(const ProcedureBase&)> observer);
+    };
+
 protected:
     ProcedureBase();
 

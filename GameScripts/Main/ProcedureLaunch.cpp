@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Engine/Core/Exception.h"
+#include "GameFramework/Audio/AudioModule.h"
 #include "GameFramework/Localization/Language.h"
 #include "GameFramework/Localization/LocalizationModule.h"
 #include "GameFramework/Resource/ResourceModule.h"
@@ -87,7 +88,16 @@ void ProcedureLaunch::InitLanguageSettings()
 void ProcedureLaunch::InitSoundSettings()
 {
     QEL::SettingModule& setting = RequiredModule(GameModule::Setting(), "setting");
-    (void)setting;
+    QEL::AudioModule& audio = RequiredModule(GameModule::Audio(), "audio");
+    // In this order: the music switch applies the music volume stored just before it.
+    audio.MusicEnable(setting.GetBool("Setting.MusicMuted", true));
+    audio.MusicVolume(setting.GetFloat("Setting.MusicVolume", 0.3f));
+    audio.SoundEnable(setting.GetBool("Setting.SoundMuted", true));
+    audio.SoundVolume(setting.GetFloat("Setting.SoundVolume", 1.0f));
+    audio.Sound3DEnable(setting.GetBool("Setting.Sound3DMuted", true));
+    audio.Sound3DVolume(setting.GetFloat("Setting.Sound3DVolume", 1.0f));
+    audio.UISoundEnable(setting.GetBool("Setting.UISoundMuted", true));
+    audio.UISoundVolume(setting.GetFloat("Setting.UISoundVolume", 1.0f));
 }
 
 } // namespace GameMain

@@ -133,7 +133,14 @@ void ProcedureLoadAssembly::LoadAssetSuccess(Corvel::AssetHandle& handle)
 {
     --m_LoadAssetCount;
     const std::string location = handle.GetAssetInfo().Address;
-    if (auto text = handle.GetAssetObject<Corvel::TextAsset>()) {
+    if (handle.Status() == Corvel::OperationStatus::Failed) {
+        // A module that could not be read (a file that failed its check among them) fails closed too.
+        ++m_FailureAssetCount;
+        m_LastFailure = handle.LastError();
+        Corvel::Console::LogError("Code module '" + location + "' could not be loaded: " + m_LastFailure);
+        if (auto package = Corvel::PackageSystem::GetPackage(Resource().packageName))
+            (void)package->RemoveCachedBundleFile(location);
+    } else if (auto text = handle.GetAssetObject<Corvel::TextAsset>()) {
         const std::string name = ModuleNameOf(location);
         try {
             const Corvel::CodeModule* module = Corvel::CodeModule::Find(name);

@@ -54,7 +54,18 @@ void SetActive(const Corvel::Ref<Corvel::GameObject>& ref, const char* field, bo
     Required(ref, field).SetActive(active);
 }
 
+std::function<void(const std::string&)>& StatusObserver()
+{
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 } // namespace
+
+void UILoadMgr::Internal::SetStatusObserver(std::function<void(const std::string&)> observer)
+{
+    StatusObserver() = std::move(observer);
+}
 
 void UILoadMgr::Initialize()
 {
@@ -101,8 +112,11 @@ void UILoadMgr::OnTeardown()
 
 void UILoadMgr::Show(const std::optional<std::string>& msg)
 {
-    if (msg.has_value())
+    if (msg.has_value()) {
         Required(DownloadMsg, "DownloadMsg").SetText(*msg);
+        if (StatusObserver())
+            StatusObserver()(*msg);
+    }
     if (!gameObject()->activeSelf())
         gameObject()->SetActive(true);
 }

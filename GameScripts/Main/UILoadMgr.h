@@ -55,6 +55,12 @@ public:
     static void SetAgreementSite(std::string site) { s_AgreementSite = std::move(site); }
     [[nodiscard]] static const std::string& GetAgreementSite() noexcept { return s_AgreementSite; }
 
+    struct Internal
+    {
+        /// Called with every status text `Show` sets (tests, benchmarks); null removes it.
+        static void SetStatusObserver(std::function<void(const std::string&)> observer);
+    };
+
     // Set on the template.
     Corvel::Ref<Corvel::GameObject> Mask;
     Corvel::Ref<Corvel::GameObject> Tip;
