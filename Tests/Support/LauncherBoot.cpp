@@ -18,6 +18,7 @@
 #include "Engine/Storage/Storage.h"
 #include "GameFramework/Procedure/ProcedureModule.h"
 #include "GameModule.h"
+#include "GameScripts/Main/ProcedureBase.h"
 #include "GameScripts/Main/UILoadMgr.h"
 
 namespace CorvelTest {
@@ -45,12 +46,17 @@ LauncherBoot::LauncherBoot(Options options) : m_Options(std::move(options))
     Corvel::Directory::CreateDirectory(m_Options.DataRoot);
     m_SceneCopy = m_Options.DataRoot + "/" + std::filesystem::path(m_Options.ScenePath).filename().string();
     Corvel::File::WriteAllText(m_SceneCopy, scene.dump());
+    GameMain::ProcedureBase::Internal::SetEntryObserver(
+        [this](const GameMain::ProcedureBase& stage) { m_Stages.push_back(stage.GetType()->Name()); });
+    GameMain::UILoadMgr::Internal::SetStatusObserver([this](const std::string& text) { m_Statuses.push_back(text); });
     Corvel::SceneManager::SetBuildScenes({m_SceneCopy});
     Corvel::SceneManager::LoadScene(0);
 }
 
 LauncherBoot::~LauncherBoot()
 {
+    GameMain::ProcedureBase::Internal::SetEntryObserver(nullptr);
+    GameMain::UILoadMgr::Internal::SetStatusObserver(nullptr);
     Corvel::Application::Internal::Reset();
 }
 
@@ -66,19 +72,6 @@ void LauncherBoot::Frame()
     ++m_Frames;
     if (m_Options.PauseMicroseconds > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(m_Options.PauseMicroseconds));
-
-    if (QEL::ProcedureModule* procedures = GameModule::Procedure()) {
-        const QEL::ProcedureBase* current = procedures->CurrentProcedure();
-        const float time = procedures->CurrentProcedureTime();
-        // A re-entry of the same stage starts its time again.
-        if (current != nullptr && (current != m_LastStage || time < m_LastStageTime))
-            m_Stages.push_back(Stage());
-        m_LastStage = current;
-        m_LastStageTime = time;
-    }
-    const std::string status = Status();
-    if (!status.empty() && (m_Statuses.empty() || m_Statuses.back() != status))
-        m_Statuses.push_back(status);
 }
 
 bool LauncherBoot::RunUntil(const std::function<bool()>& done, int maxFrames)

@@ -43,7 +43,7 @@ public:
     LauncherBoot(const LauncherBoot&) = delete;
     LauncherBoot& operator=(const LauncherBoot&) = delete;
 
-    /// Runs one frame, then records the stage, the status line and the tip.
+    /// Runs one frame (then pauses for `PauseMicroseconds`).
     void Frame();
     /// Runs frames until `done` holds (checked before each frame) or `maxFrames` ran, or the
     /// application quit; returns `done()`.
@@ -51,10 +51,9 @@ public:
 
     /// The current stage's class name without "GameMain." ("" before the first).
     [[nodiscard]] std::string Stage() const;
-    /// Every stage entered, in order, a re-entry of the same stage counted again (sampled after each
-    /// frame).
+    /// Every stage entered, in order, a re-entry of the same stage counted again.
     [[nodiscard]] const std::vector<std::string>& Stages() const noexcept { return m_Stages; }
-    /// Every status line seen after a frame, without repeats in a row.
+    /// Every status line set, in order.
     [[nodiscard]] const std::vector<std::string>& Statuses() const noexcept { return m_Statuses; }
     [[nodiscard]] std::string Status() const;
     [[nodiscard]] float Progress() const;
@@ -73,8 +72,6 @@ private:
     std::string m_SceneCopy;
     std::vector<std::string> m_Stages;
     std::vector<std::string> m_Statuses;
-    const void* m_LastStage = nullptr;
-    float m_LastStageTime = 0.0f;
     int m_Frames = 0;
     std::chrono::steady_clock::time_point m_LastFrame = std::chrono::steady_clock::now();
 };
