@@ -197,10 +197,12 @@ TEST_F(LauncherHostE2ETest, ServerErrorsThenRetryTapsSucceed)
         EXPECT_EQ(stages.back(), "ProcedureLoadAssembly");
     });
     EXPECT_EQ(m_Server.CountRequests(PackagePath(ModuleFile())), 5);
-    // The second downloader fetched only what the first had not stored.
+    // The others came once, or twice when the first downloader stopped their transfer as the module
+    // ran out of tries; the new downloader fetches only what is not stored yet.
     for (const std::string& file : Site().RemoteFiles()) {
         if (file != ModuleFile()) {
-            EXPECT_EQ(m_Server.CountRequests(PackagePath(file)), 1) << file;
+            EXPECT_GE(m_Server.CountRequests(PackagePath(file)), 1) << file;
+            EXPECT_LE(m_Server.CountRequests(PackagePath(file)), 2) << file;
         }
     }
 }
