@@ -213,7 +213,11 @@ Corvel::Task<> ProcedureInitPackage::InitPackage(Attempt attempt)
     }
     const std::string error = operation != nullptr ? operation->Error() : std::string("no package initialisation");
     Status("资源初始化失败");
-    Dialog(FailureText(InitFailurePrefix, error), [this, attempt] { Retry(attempt); }, &ProcedureBase::Quit);
+    // The dialog may outlive the stage: its action tests the attempt before it touches the stage.
+    Dialog(FailureText(InitFailurePrefix, error), [this, attempt] {
+        if (attempt.IsCurrent())
+            Retry(attempt);
+    }, &ProcedureBase::Quit);
 }
 
 } // namespace GameMain

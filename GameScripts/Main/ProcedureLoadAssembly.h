@@ -7,7 +7,8 @@
 ///
 /// A module that fails its check or its load fails closed: its file is removed from the cache, the
 /// retry-or-quit dialog shows, and the entry is not called; retry loads the failed modules again. A
-/// missing main module, entry class or entry method is logged as an error and the screen stays.
+/// missing main module, entry class or entry method is logged as an error and the screen stays. Once
+/// the entry was called, entering the stage again does nothing.
 
 #include <any>
 #include <memory>
@@ -46,7 +47,8 @@ private:
     void AllAssemblyLoadComplete();
     void ShowLoadFailure();
 
-    bool m_enableAddressable = true;
+    /// Each module is located by its list entry itself (always).
+    [[maybe_unused]] bool m_enableAddressable = true;
     int m_LoadAssetCount = 0;
     int m_LoadMetadataAssetCount = 0;
     int m_FailureAssetCount = 0;
