@@ -34,32 +34,38 @@ HostSite::HostSite(Options options)
     fs::copy(staged, m_Root / "content", fs::copy_options::recursive);
     fs::copy(builtResources, ResourcesDir(), fs::copy_options::recursive);
 
-    // The sample description with its code modules remote only, at the asked version.
+    // The sample description with its code modules remote only.
     nlohmann::json description = nlohmann::json::parse(File::ReadAllText(staged + "/package.json"));
-    description["packageVersion"] = options.PackageVersion;
     for (nlohmann::json& bundle : description["bundles"]) {
         if (bundle["name"].get<std::string>().starts_with("hotfix_") && bundle["name"] != "hotfix_metadata")
             bundle["buildin"] = false;
     }
     if (options.BulkBytes > 0) {
-        m_Root.WriteFile("content/Bulk/bulk.bin",
-                         MakeContent(static_cast<std::size_t>(options.BulkBytes), 7));
+        m_Root.WriteFile("content/Bulk/bulk.bin", MakeContent(static_cast<std::size_t>(options.BulkBytes), 7));
         description["bundles"].push_back({{"name", "bulk"},
                                           {"kind", "plain"},
                                           {"raw", true},
                                           {"assets", {{{"file", "Bulk/bulk.bin"}, {"address", "bulk"}}}}});
     }
-    m_Root.WriteFile("package.json", description.dump(2));
-
     RunPack("keygen --out " + m_Root / "key");
-    RunPack("build --content " + m_Root / "content" + " --description " + m_Root / "package.json" + " --key " +
-            m_Root / "key.key" + " --out " + PackageDir() + " --buildin-out " + StreamingAssetsDir() +
+    // What the application ships: version 1.0.0, its built-in files and list.
+    description["packageVersion"] = "1.0.0";
+    m_Root.WriteFile("shipped.json", description.dump(2));
+    RunPack("build --content " + m_Root / "content" + " --description " + m_Root / "shipped.json" + " --key " +
+            m_Root / "key.key" + " --out " + m_Root / "shipped" + " --buildin-out " + StreamingAssetsDir() +
             "/Packages/DefaultPackage --buildin-list " + ResourcesDir() + "/BuildinFileManifest.asset.json");
+    // What the server has: the newer version.
+    description["packageVersion"] = options.PackageVersion;
+    m_Root.WriteFile("package.json", description.dump(2));
+    RunPack("build --content " + m_Root / "content" + " --description " + m_Root / "package.json" + " --key " +
+            m_Root / "key.key" + " --out " + PackageDir());
     RunPack("embed-key --settings " + ResourcesDir() + "/QELGlobalSettings.asset.json --public-key " + m_Root / "key.pub" +
             " --out " + ResourcesDir() + "/QELGlobalSettings.asset.json");
+    m_Root.WriteFile("site/UpdateData.json", UpdateDataJson("1.0", 1, 1, 2));
 
     m_Manifest = PackageManifest::Parse(
         File::ReadAllText(PackageDir() + "/" + PackageManifest::ManifestFileName("DefaultPackage", options.PackageVersion)));
+    m_ManifestFileName = PackageManifest::ManifestFileName("DefaultPackage", options.PackageVersion);
     for (const std::string& file : Directory::GetFiles(StreamingAssetsDir() + "/Packages/DefaultPackage"))
         m_BuildinFiles.push_back(fs::path(file).filename().string());
 }
@@ -90,22 +96,13 @@ std::int64_t HostSite::RemoteBytes() const
     return bytes;
 }
 
-void HostSite::ConfigureSettings(const std::string& baseUrl, bool enableUpdateData) const
+std::string HostSite::ManifestFileName() const
 {
-    const std::string path = ResourcesDir() + "/QELGlobalSettings.asset.json";
-    nlohmann::json settings = nlohmann::json::parse(File::ReadAllText(path));
-    nlohmann::json& global = settings["fields"]["m_GlobalSettings"];
-    for (const char* key : {"Windows平台资源版本文件地址", "MacOS平台资源版本文件地址", "IOS平台资源版本文件地址",
-                            "Andorid平台资源版本文件地址"})
-        global[key] = baseUrl + "/UpdateData.json";
-    global["热更资源服地址"] = baseUrl + "/CDN/Android";
-    global["热更资源服备用地址"] = baseUrl + "/CDN/Android";
-    global["是否更新资源版本文件"] = enableUpdateData;
-    File::WriteAllText(path, settings.dump(2));
+    return m_ManifestFileName;
 }
 
-void HostSite::WriteUpdateData(const std::string& currentVersion, int updateType, int updateStyle, int updateNotice,
-                               const std::string& hostServerUrl) const
+std::string HostSite::UpdateDataJson(const std::string& currentVersion, int updateType, int updateStyle, int updateNotice,
+                                     const std::string& hostServerUrl)
 {
     nlohmann::json document = {{"CurrentVersion", currentVersion},
                                {"UpdateType", updateType},
@@ -115,7 +112,7 @@ void HostSite::WriteUpdateData(const std::string& currentVersion, int updateType
         document["HostServerURL"] = hostServerUrl;
         document["FallbackHostServerURL"] = hostServerUrl;
     }
-    File::WriteAllText(SiteDir() + "/UpdateData.json", document.dump(2));
+    return document.dump(2);
 }
 
 } // namespace Corvel::Testing

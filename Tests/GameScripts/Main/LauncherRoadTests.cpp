@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "GameFramework/Resource/ResourceModule.h"
 #include "GameModule.h"
 #include "Tests/GameScripts/Main/LauncherFixture.h"
+#include "Engine/Storage/File.h"
+#include "GameScripts/Main/UILoadMgr.h"
 #include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/HttpTestServer.h"
 #include "Tests/Support/RealTimeFrames.h"
 
 namespace LauncherTest {
@@ -60,6 +64,29 @@ void PlayMode(QEL::PackagePlayMode mode)
     GameModule::Resource()->playMode = mode;
 }
 
+/// Host play for the stages and the resource manager alike.
+void HostPlay()
+{
+    PlayMode(QEL::PackagePlayMode::HostPlayMode);
+    GameModule::Resource()->GetResourceManager()->PlayMode(QEL::PackagePlayMode::HostPlayMode);
+}
+
+/// The build's sample package on a loopback server (its scene bundle is the one file not built in),
+/// with an update-data document of the given update style and notice (a resource update).
+std::unique_ptr<Corvel::Testing::HttpTestServer> HostServer(int style, int notice)
+{
+    auto server = std::make_unique<Corvel::Testing::HttpTestServer>();
+    server->ServeFolder(BuildContent + "/CDN", "/CDN/");
+    server->SetFile("/UpdateData.json", "{\"CurrentVersion\":\"1.0\",\"UpdateType\":1,\"UpdateStyle\":" +
+                                            std::to_string(style) + ",\"UpdateNotice\":" + std::to_string(notice) +
+                                            ",\"HostServerURL\":\"" + server->Url("/CDN/Android") +
+                                            "\",\"FallbackHostServerURL\":\"" + server->Url("/CDN/Android") + "\"}");
+    QEL::GlobalSettings& settings = QEL::SettingsUtils::GlobalSettings();
+    settings.SetAndroidUpdateDataUrl(server->Url("/UpdateData.json"));
+    settings.SetEnableUpdateData(true);
+    return server;
+}
+
 class LauncherRoadTests : public LauncherFixture
 {
 };
@@ -67,6 +94,21 @@ class LauncherRoadTests : public LauncherFixture
 TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
 {
     const std::string modules = "GameApp.Entrance: GameBase, Net, GameProto, GameLogic";
+    const std::vector<std::string> hostStart = {"更新静态版本文件...", "开始更新版本文件", "更新清单文件...", "创建补丁下载器..."};
+    const std::vector<std::string> hostStages = {"Launch", "Splash", "InitPackage", "UpdateVersion", "UpdateManifest",
+                                                 "CreateDownloader"};
+    std::unique_ptr<Corvel::Testing::HttpTestServer> server;
+    auto serve = [&server](int style, int notice) {
+        return [&server, style, notice](LauncherFixture&) { server = HostServer(style, notice); };
+    };
+    // The download's progress lines depend on timing: each run of them is recorded as one "正在更新…".
+    auto collapseProgress = [this](LauncherFixture&) {
+        GameMain::UILoadMgr::Internal::SetStatusObserver([this](const std::string& text) {
+            const bool progress = text.starts_with("正在更新，已更新大小");
+            if (!progress || m_Statuses.empty() || m_Statuses.back() != "正在更新…")
+                m_Statuses.push_back(progress ? "正在更新…" : text);
+        });
+    };
     const std::vector<Road> roads = {
         {"offline", {}, {},
          {"Launch", "Splash", "InitPackage", "InitResources", "Preload", "LoadAssembly"},
@@ -78,6 +120,34 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
         // After the package initialisation no stage follows.
         {"web", {}, [] { PlayMode(QEL::PackagePlayMode::WebPlayMode); }, {"Launch", "Splash", "InitPackage"}, {}, "",
          &TenSecondsLater},
+        // Host rows share the persistent folder, in this order: the scene bundle is downloaded by the
+        // second and found in the cache by the third.
+        {"host, optional update skipped", serve(2, 2), &HostPlay, Join(hostStages, {"LoadAssembly"}),
+         Join(hostStart, {"检测更新设置1...", "最新版本检测完成"}), modules, {}},
+        {"host, forced update downloaded",
+         [&](LauncherFixture& f) {
+             serve(1, 2)(f);
+             collapseProgress(f);
+         },
+         &HostPlay, Join(hostStages, {"DownloadFile", "DownloadOver", "LoadAssembly"}),
+         Join(hostStart, {"检测更新设置1...", "最新版本检测完成", "开始下载更新文件...", "正在更新…", "下载完成..."}), modules, {}},
+        {"host, from the cache", serve(1, 2), &HostPlay, Join(hostStages, {"Preload", "LoadAssembly"}),
+         Join(hostStart, PreloadStatuses()), modules, {}},
+        // No network: the player takes the offline road from the version stage.
+        {"host, no network",
+         serve(1, 2),
+         [] {
+             HostPlay();
+             Corvel::Application::Internal::SetInternetReachability(Corvel::NetworkReachability::NotReachable);
+         },
+         {"Launch", "Splash", "InitPackage", "UpdateVersion", "InitResources", "Preload", "LoadAssembly"},
+         Join({"更新静态版本文件...", GameMain::LoadText::Instance().Label_Net_UnReachable, "初始化资源中..."}, PreloadStatuses()),
+         modules,
+         [this] {
+             if (TipShown() && TipText() == GameMain::LoadText::Instance().Label_Net_UnReachable)
+                 TapApply();
+             return Corvel::Application::IsQuitRequested();
+         }},
     };
     // The code modules the rows load stay in the child process.
     CorvelTest::RunInChildProcess([&] {
