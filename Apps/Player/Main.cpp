@@ -1,7 +1,7 @@
 // qel-player: loads the start scene and runs the frame loop.
 //
 //   qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]
-//              [--window] [--screenshot FILE]
+//              [--window] [--screenshot FILE] [--host URL]
 //
 // Real time by default; --frames or --fixed-dt run headless with a fixed step (until a quit request,
 // or for N frames). --audio plays the engine's mixed sound through the default sound card. Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
@@ -9,6 +9,8 @@
 // --window shows the GUI pass in an SDL2 + OpenGL 3 window (headless without it); --screenshot FILE
 // opens the window and writes the last frame (the N-th with --frames N) to FILE as PNG; exit code 3
 // when there is no display or the file cannot be written.
+// --host URL plays the start scene in host mode against the resource server at URL (update data at
+// URL/UpdateData.json, package files under URL/CDN/Android).
 
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <SDL2/SDL.h>
 
 #include "Apps/Player/GuiWindow.h"
+#include "Apps/Player/HostPlay.h"
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Console/Console.h"
 #include "Engine/Resources/Resources.h"
@@ -34,7 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qel-player [--scene PATH] [--frames N] [--fixed-dt S] [--data-root DIR] [--audio]\n"
-    "                  [--window] [--screenshot FILE]\n";
+    "                  [--window] [--screenshot FILE] [--host URL]\n";
 
 /// Plays the mixer's output on the default sound card; the frames are queued from the main thread.
 class SoundCard
@@ -111,6 +114,7 @@ int main(int argc, char** argv)
     bool audio = false;
     bool window = false;
     std::string screenshot;
+    std::string hostUrl;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -131,6 +135,12 @@ int main(int argc, char** argv)
                 return BadOption("option '--screenshot' needs a file");
             screenshot = argv[++i];
             window = true;
+            continue;
+        }
+        if (arg == "--host") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return BadOption("option '--host' needs an address");
+            hostUrl = argv[++i];
             continue;
         }
         if (arg != "--scene" && arg != "--frames" && arg != "--fixed-dt" && arg != "--data-root")
@@ -182,6 +192,13 @@ int main(int argc, char** argv)
             return 3;
         if (!screenshot.empty())
             guiWindow.SetScreenshot(screenshot, frames > 0 ? frames : 1);
+    }
+    Player::HostPlay hostPlay;
+    if (!hostUrl.empty()) {
+        std::string error;
+        scene = hostPlay.Prepare(hostUrl, scene, error);
+        if (scene.empty())
+            return BadOption(error);
     }
     SceneManager::SetBuildScenes({scene});
     SceneManager::LoadScene(0);

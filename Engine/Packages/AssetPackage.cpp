@@ -204,8 +204,20 @@ void Provider::Finish()
         Succeed();
         return;
     }
-    if (bundle.Record.IsRawFile)
-        throw Exception("The asset '" + Record->Address + "' is a raw file; load it as one.");
+    if (bundle.Record.IsRawFile) {
+        // A raw file typed "TextAsset" also loads as an asset: a text asset of the file's bytes.
+        if (Kind != ProviderKind::Asset || Record->AssetType != "TextAsset")
+            throw Exception("The asset '" + Record->Address + "' is a raw file; load it as one.");
+        auto found = bundle.Objects.find(Record->Address);
+        if (found == bundle.Objects.end())
+            found = bundle.Objects
+                        .emplace(Record->Address, MakeAssetObject(Record->Address, Record->AssetType, place, bundle.RawBytes))
+                        .first;
+        Asset = found->second;
+        SetProgress(1.0f);
+        Succeed();
+        return;
+    }
     const BundleAssetEntry* entry = bundle.Reader->FindByAddress(Record->Address);
     if (!entry)
         entry = bundle.Reader->FindByPath(Record->AssetPath);
@@ -827,6 +839,29 @@ std::optional<PackageAssetInfo> AssetPackage::GetAssetInfo(const std::string& lo
     if (!asset)
         return std::nullopt;
     return InfoOf(*asset);
+}
+
+std::optional<std::string> AssetPackage::GetRawAssetFileHash(const std::string& location) const
+{
+    const PackageAssetRecord* asset = m_Manifest ? m_Manifest->FindAsset(location) : nullptr;
+    const PackageBundleRecord* bundle = asset ? m_Manifest->FindBundle(asset->BundleName) : nullptr;
+    if (!bundle || !bundle->IsRawFile || bundle->Kind != BundleKind::Plain)
+        return std::nullopt;
+    return bundle->FileHash;
+}
+
+bool AssetPackage::RemoveCachedBundleFile(const std::string& location)
+{
+    const PackageAssetRecord* asset = m_Manifest ? m_Manifest->FindAsset(location) : nullptr;
+    const PackageBundleRecord* bundle = asset ? m_Manifest->FindBundle(asset->BundleName) : nullptr;
+    if (!bundle || (m_Mode != PackagePlayMode::HostPlayMode && m_Mode != PackagePlayMode::WebPlayMode) || m_CacheRoot.empty())
+        return false;
+    m_VerifiedCache.erase(bundle->FileName);
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::path(Join(m_CacheRoot, bundle->FileName));
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+        return false;
+    return std::filesystem::remove(path, error);
 }
 
 std::vector<PackageAssetInfo> AssetPackage::GetAssetInfos(const std::string& tag) const

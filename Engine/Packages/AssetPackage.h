@@ -222,6 +222,13 @@ public:
     [[nodiscard]] std::optional<PackageAssetInfo> GetAssetInfo(const std::string& location) const;
     [[nodiscard]] std::vector<PackageAssetInfo> GetAssetInfos(const std::string& tag) const;
     [[nodiscard]] std::vector<PackageAssetInfo> GetAssetInfos(const std::vector<std::string>& tags) const;
+    /// The SHA-256 (64 lower-case hex digits) the active manifest gives for the file of `location`'s
+    /// bundle when that bundle is a raw plain file, whose bytes are the asset's bytes; nullopt for any
+    /// other asset and for a location the package lacks. What a loaded asset's bytes are checked with.
+    [[nodiscard]] std::optional<std::string> GetRawAssetFileHash(const std::string& location) const;
+    /// Deletes the cached file of `location`'s bundle (host and web modes), so that it is downloaded
+    /// again; true when a file was removed. Built-in and delivered files are never touched.
+    bool RemoveCachedBundleFile(const std::string& location);
     /// Whether `location` is well-formed (not empty, no control character); it may still name nothing.
     [[nodiscard]] bool CheckLocationValid(const std::string& location) const;
     /// Whether loading the asset needs a download first (its bundle or a dependency is neither built

@@ -17,6 +17,7 @@
 #include "Engine/Packages/PackageSignature.h"
 #include "Engine/Packages/PackageVersionFile.h"
 #include "Engine/Packages/Sha256.h"
+#include "Engine/Runtime/Application.h"
 #include "Engine/Storage/File.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -139,6 +140,9 @@ TEST(CodeModuleTests, LoadsFromPackageBytesInCompletionOrderAndHandsOverToEntran
     for (std::size_t i = 0; i < all.size(); ++i)
         expected += (i ? ", " : " ") + all[i];
     EXPECT_EQ(console.Infos(), std::vector<std::string>{expected});
+    // The sample game ends there.
+    EXPECT_TRUE(Application::IsQuitRequested());
+    Application::Internal::Reset();
 }
 
 TEST(CodeModuleTests, ModuleClassesAndStaticMethodsAreFoundByFullName)

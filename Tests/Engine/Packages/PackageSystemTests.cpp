@@ -360,4 +360,41 @@ TEST_F(PackageSystemTests, HostUpdateFailsWhenBothServersFail)
     EXPECT_EQ(version->PackageVersion(), "");
 }
 
+TEST_F(PackageSystemTests, RawFileHashesAndCachedFilesAreReachedByLocation)
+{
+    const TestPackage& pkg = TestPackage::Get();
+    HttpTestServer server;
+    server.ServeFolder(pkg.ServerDir, "/pkg/");
+    const TempDir noBuildin;
+    const HostPlayModeParameters params = HostParams(noBuildin.Path(), server.Url("/pkg"), server.Url("/pkg"));
+    auto package = InitPackage(params);
+    auto version = package->UpdatePackageVersionAsync(true, 10);
+    ASSERT_TRUE(RunUntilDone(*version));
+    auto manifest = package->UpdatePackageManifestAsync(version->PackageVersion(), true, 10);
+    ASSERT_TRUE(RunUntilDone(*manifest));
+    ASSERT_EQ(manifest->Status(), OperationStatus::Succeed) << manifest->Error();
+    auto downloader = package->CreateResourceDownloader(2, 1, 10);
+    downloader->BeginDownload();
+    ASSERT_TRUE(Corvel::Testing::RunFramesUntil([&] { return downloader->IsDone(); }, 10.0));
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeed) << downloader->Error();
+
+    // A raw plain file's bytes are the asset's: its manifest hash is theirs. Bundled assets have none.
+    const PackageManifest signedManifest = PackageManifest::Parse(
+        File::ReadAllText(pkg.ServerDir + "/" + ManifestName("1.0.0")));
+    const PackageBundleRecord* readme = signedManifest.FindBundle(signedManifest.FindAsset("Readme")->BundleName);
+    EXPECT_EQ(package->GetRawAssetFileHash("Readme"), readme->FileHash);
+    EXPECT_EQ(package->GetRawAssetFileHash("Title"), std::nullopt);
+    EXPECT_EQ(package->GetRawAssetFileHash("Nope"), std::nullopt);
+
+    // Dropping a cached file makes it a download again; nothing else is touched.
+    const std::string cached = params.CacheRootDirectory + "/" + readme->FileName;
+    ASSERT_TRUE(File::Exists(cached));
+    EXPECT_TRUE(package->RemoveCachedBundleFile("Readme"));
+    EXPECT_FALSE(File::Exists(cached));
+    EXPECT_TRUE(package->IsNeedDownloadFromRemote("Readme"));
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("Title"));
+    EXPECT_FALSE(package->RemoveCachedBundleFile("Readme"));
+    EXPECT_FALSE(package->RemoveCachedBundleFile("Nope"));
+}
+
 } // namespace

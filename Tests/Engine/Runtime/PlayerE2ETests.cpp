@@ -17,12 +17,14 @@ ShellResult RunPlayer(const std::string& args)
 }
 
 const std::string kScenes = std::string(CORVEL_TEST_DATA_DIR) + "/Scenes/";
+// The hook-logging demo scene (the player's start scene is the launcher's).
+const std::string kDemo = kScenes + "Demo.scene.json";
 
 } // namespace
 
-TEST(PlayerE2ETests, ShippedStartSceneRunsItsHooksAndQuits)
+TEST(PlayerE2ETests, DemoSceneRunsItsHooksAndQuits)
 {
-    const ShellResult r = RunPlayer("--fixed-dt 0.02");
+    const ShellResult r = RunPlayer("--scene " + kDemo + " --fixed-dt 0.02");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* line : {"[Launch] OnCreate (frame 1)", "[Launch] OnBegin (frame 1)", "[Launch] OnFrame (frame 1)",
                              "[Launch/Child] OnDrawOverlay (frame 1)", "Quitting after 30 frames.",
@@ -39,7 +41,7 @@ TEST(PlayerE2ETests, OpenedAddressIsPrintedAsOneLine)
 
 TEST(PlayerE2ETests, FrameLimitEndsTheRun)
 {
-    const ShellResult r = RunPlayer("--frames 5");
+    const ShellResult r = RunPlayer("--scene " + kDemo + " --frames 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::Not(::testing::HasSubstr("Quitting")));
     EXPECT_THAT(r.output, ::testing::HasSubstr("[Launch] OnTeardown (frame 5)"));
@@ -47,7 +49,7 @@ TEST(PlayerE2ETests, FrameLimitEndsTheRun)
 
 TEST(PlayerE2ETests, RealTimeRunQuitsBySceneRequest)
 {
-    const ShellResult r = RunPlayer("");
+    const ShellResult r = RunPlayer("--scene " + kDemo);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("Quitting after 30 frames."));
 }
