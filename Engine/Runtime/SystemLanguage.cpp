@@ -66,6 +66,9 @@ SystemLanguage Device::FromLocaleName(std::string_view locale)
     locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
     const std::size_t end = std::min(locale.find('_'), locale.find('-'));
     const std::string code = Lower(locale.substr(0, end));
+    // The C (POSIX) locale, the default where nothing is set, has its messages in English.
+    if (code == "c" || code == "posix")
+        return SystemLanguage::English;
     if (code == "zh")
         return Chinese(end == std::string_view::npos ? std::string_view() : locale.substr(end));
     for (const auto& [name, language] : kCodes)
@@ -83,7 +86,7 @@ SystemLanguage Device::GetSystemLanguage()
         locale = NonEmptyVariable("LC_MESSAGES");
     if (locale == nullptr)
         locale = NonEmptyVariable("LANG");
-    return locale != nullptr ? FromLocaleName(locale) : SystemLanguage::Unknown;
+    return FromLocaleName(locale != nullptr ? locale : "C");
 }
 
 void Device::Internal::SetSystemLanguage(std::optional<SystemLanguage> language) noexcept

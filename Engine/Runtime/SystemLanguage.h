@@ -1,6 +1,7 @@
 #pragma once
 /// The device's language. On Linux it comes from the locale of messages: `LC_ALL`, else `LC_MESSAGES`,
-/// else `LANG` ("zh_CN.UTF-8", "pt_BR", "en"); tests set it directly.
+/// else `LANG` ("zh_CN.UTF-8", "pt_BR", "en"); with none of them set, or "C"/"POSIX", the locale's
+/// messages are English. Tests set it directly.
 
 #include <optional>
 #include <string_view>

@@ -21,7 +21,7 @@ TEST(SystemLanguageTests, LocaleNames)
         {"zh", SystemLanguage::Chinese},                    {"pt_BR.UTF-8", SystemLanguage::Portuguese},
         {"en_US.UTF-8@euro", SystemLanguage::English},      {"nb_NO", SystemLanguage::Norwegian},
         {"hi_IN", SystemLanguage::Hindi},                   {"DE", SystemLanguage::German},
-        {"C", SystemLanguage::Unknown},                     {"POSIX", SystemLanguage::Unknown},
+        {"C", SystemLanguage::English},                     {"POSIX", SystemLanguage::English},
         {"", SystemLanguage::Unknown},                      {"xx_YY", SystemLanguage::Unknown},
     };
     for (const auto& [name, expected] : cases)
@@ -53,6 +53,11 @@ TEST(SystemLanguageTests, EnvironmentOrderAndTestOverride)
         EXPECT_EQ(Device::GetSystemLanguage(), SystemLanguage::French);
         Env overrides("LC_ALL", "ko_KR");
         EXPECT_EQ(Device::GetSystemLanguage(), SystemLanguage::Korean);
+    }
+    {
+        Env noMessages("LC_MESSAGES", nullptr);
+        Env noLang("LANG", nullptr);
+        EXPECT_EQ(Device::GetSystemLanguage(), SystemLanguage::English); // the C locale
     }
     Device::Internal::SetSystemLanguage(SystemLanguage::Hindi);
     EXPECT_EQ(Device::GetSystemLanguage(), SystemLanguage::Hindi);
