@@ -10,6 +10,7 @@
 #include "Engine/Scene/World.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/GraphicRaycaster.h"
 #include "Engine/UI/RectTransform.h"
 
 namespace Corvel {
@@ -208,6 +209,9 @@ Vector2 CentreOf(GameObject* target)
 void Collect(GameObject* object, Vector2 point, int& depth, std::vector<RaycastResult>& out)
 {
     if (!object->activeInHierarchy())
+        return;
+    // A switched-off input receiver keeps the pointer away from its canvas and everything under it.
+    if (const GraphicRaycaster* receiver = object->GetComponent<GraphicRaycaster>(); receiver && !receiver->GetEnabled())
         return;
     const int place = depth++;
     for (Graphic* g : object->GetComponents<Graphic>()) {

@@ -14,6 +14,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/EventTrigger.h"
+#include "Engine/UI/GraphicRaycaster.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Tests/Support/EngineFixture.h"
@@ -169,6 +170,19 @@ TEST_F(EventSystemTests, TopmostTargetTakesThePointerAndBlocksWhatIsBelow)
     other->GetComponent<Canvas>()->SetSortingOrder(1);
     EventSystem::Tap(Vector2(300, 300));
     EXPECT_EQ(recorder->Clicks.size(), 3u);
+    // Its input receiver switched off, the canvas above lets the pointer through; a canvas under it as well.
+    auto* receiver = other->AddComponent<GraphicRaycaster>();
+    GameObject* nested = MakeCanvas("Nested", 2);
+    nested->transform()->SetParent(other->transform(), false);
+    MakeImage("NestedCover", nested, {0, 0}, {800, 600});
+    EXPECT_EQ(EventSystem::Raycast({600, 450})->GetName(), "NestedCover"); // from the centre up
+    receiver->SetEnabled(false);
+    EXPECT_EQ(EventSystem::Raycast({600, 450}), nullptr);
+    EventSystem::Tap(Vector2(300, 300));
+    EXPECT_EQ(recorder->Clicks.size(), 4u);
+    receiver->SetEnabled(true);
+    EXPECT_EQ(EventSystem::Raycast({600, 450})->GetName(), "NestedCover");
+    recorder->Clicks.pop_back();
 
     // A click on a child without a handler goes to the nearest parent that has one.
     other->SetActive(false);
