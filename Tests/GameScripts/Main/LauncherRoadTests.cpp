@@ -143,7 +143,7 @@ TEST_F(LauncherRoadTests, EachPlayModeTakesItsRoad)
          {"Launch", "Splash", "InitPackage", "UpdateVersion", "InitResources", "Preload", "LoadAssembly"},
          Join({"更新静态版本文件...", GameMain::LoadText::Instance().Label_Net_UnReachable, "初始化资源中..."}, PreloadStatuses()),
          modules,
-         [this] {
+         [] {
              if (TipShown() && TipText() == GameMain::LoadText::Instance().Label_Net_UnReachable)
                  TapApply();
              return Corvel::Application::IsQuitRequested();
