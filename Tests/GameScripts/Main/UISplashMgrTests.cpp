@@ -75,7 +75,7 @@ TEST_F(UISplashMgrTests, DoubleTapStopsTheVideoOnlyWhenStrictlyCloserThanTheThre
         TearDown();
         SetUp();
         m_Manager->DoubleClickThreshold = c.Threshold;
-        Corvel::VideoPlayer* player = ExistingSplash(100.0);
+        const Corvel::Ref<Corvel::VideoPlayer> player = ExistingSplash(100.0);
         auto script = std::make_shared<Corvel::ScriptedInputSource>();
         for (int frame = 1, tap = 0; tap < static_cast<int>(c.Taps.size()); ++frame) {
             script->Frame();
@@ -88,10 +88,13 @@ TEST_F(UISplashMgrTests, DoubleTapStopsTheVideoOnlyWhenStrictlyCloserThanTheThre
         Corvel::Input::SetSource(script);
         Corvel::Task<> splash = m_Manager->ShowSplash();
         Corvel::Application::RunFrames(40, Dt);
-        EXPECT_EQ(!player->IsPlaying(), c.Stops);
-        // A stop ends the splash at its next poll and removes the object.
+        // A stop ends the splash at its next poll and removes the object (and its player).
         EXPECT_EQ(splash.IsCompleted(), c.Stops);
         EXPECT_EQ(Corvel::GameObject::Find("UISplash") == nullptr, c.Stops);
+        EXPECT_EQ(player.Get() == nullptr, c.Stops);
+        if (!c.Stops) {
+            EXPECT_TRUE(player.Get()->IsPlaying());
+        }
     }
 }
 
