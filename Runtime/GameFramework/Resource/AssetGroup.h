@@ -56,7 +56,62 @@ LoadedAsset<T> TakeFromHandle(Corvel::AssetHandle& handle, Corvel::Transform* pa
 
 } // namespace internal
 
-class AssetGroup final : public Corvel::Object, public IMemory
+/// The load forms of the asset groups, written once over a group's `AcquireSync` (the handle a
+/// synchronous load reads, a new one also put in `loaded`) and `AcquireAsync` (the handle an awaitable
+/// load gives, or null).
+template <class Group>
+class AssetGroupLoads
+{
+public:
+    /// Synchronous load: the kept asset of a hit (a new instance of a template under `parent`), else a
+    /// load through the resource module that the group records. `handle` reports a miss's new handle
+    /// (null on a hit); the group owns it. Null for an empty name.
+    template <class T>
+    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent)
+    {
+        std::shared_ptr<Corvel::AssetHandle> unused;
+        return LoadAsset<T>(assetName, parent, unused);
+    }
+    template <class T>
+    LoadedAsset<T> LoadAsset(const std::string& assetName, std::shared_ptr<Corvel::AssetHandle>& handle)
+    {
+        return LoadAsset<T>(assetName, nullptr, handle);
+    }
+    template <class T>
+    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent, std::shared_ptr<Corvel::AssetHandle>& handle)
+    {
+        std::shared_ptr<Corvel::AssetHandle> source = static_cast<Group&>(*this).AcquireSync(assetName, handle);
+        if (source == nullptr)
+            return {};
+        return internal::TakeFromHandle<T>(*source, parent);
+    }
+
+    /// Awaitable load: a hit waits for its record's load when that is still in flight; a miss records
+    /// the new handle before it waits. Cancelled, or the group cleared meanwhile: null (a cancelled
+    /// miss releases its record). A template gives a new root instance. The last argument is not used.
+    template <class T>
+    Corvel::Task<LoadedAsset<T>> LoadAssetAsync(std::string assetName, Corvel::CancellationToken token,
+                                                std::shared_ptr<Corvel::AssetHandle> handle = nullptr)
+    {
+        (void)handle;
+        std::shared_ptr<Corvel::AssetHandle> source =
+            co_await static_cast<Group&>(*this).AcquireAsync(std::move(assetName), std::move(token));
+        if (source == nullptr)
+            co_return LoadedAsset<T>{};
+        co_return internal::TakeFromHandle<T>(*source, nullptr);
+    }
+    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token)
+    {
+        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token));
+    }
+    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token,
+                                                         std::shared_ptr<Corvel::AssetHandle> handle)
+    {
+        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token), std::move(handle));
+    }
+};
+
+class AssetGroup final : public Corvel::Object, public IMemory, public AssetGroupLoads<AssetGroup>
 {
 public:
     AssetGroup() = default;
@@ -85,53 +140,9 @@ public:
     /// Records in the dictionary (replaced records not counted).
     [[nodiscard]] int Count() const noexcept { return _assetHandleDataMap.Count(); }
 
-    /// Synchronous load: the kept asset of a hit (a new instance of a template under `parent`), else a
-    /// load through the resource module that the group records. `handle` reports a miss's new handle
-    /// (null on a hit); the group owns it. Null for an empty name.
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent)
-    {
-        std::shared_ptr<Corvel::AssetHandle> unused;
-        return LoadAsset<T>(assetName, parent, unused);
-    }
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, std::shared_ptr<Corvel::AssetHandle>& handle)
-    {
-        return LoadAsset<T>(assetName, nullptr, handle);
-    }
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent, std::shared_ptr<Corvel::AssetHandle>& handle)
-    {
-        std::shared_ptr<Corvel::AssetHandle> source = AcquireSync(assetName, handle);
-        if (source == nullptr)
-            return {};
-        return internal::TakeFromHandle<T>(*source, parent);
-    }
-
-    /// Awaitable load: a hit waits for its record's load when that is still in flight; a miss records
-    /// the new handle before it waits. Cancelled, or the group cleared meanwhile: null (a cancelled
-    /// miss releases its record). A template gives a new root instance. The last argument is not used.
-    template <class T>
-    Corvel::Task<LoadedAsset<T>> LoadAssetAsync(std::string assetName, Corvel::CancellationToken token,
-                                                std::shared_ptr<Corvel::AssetHandle> handle = nullptr)
-    {
-        (void)handle;
-        std::shared_ptr<Corvel::AssetHandle> source = co_await AcquireAsync(std::move(assetName), std::move(token));
-        if (source == nullptr)
-            co_return LoadedAsset<T>{};
-        co_return internal::TakeFromHandle<T>(*source, nullptr);
-    }
-    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token)
-    {
-        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token));
-    }
-    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token,
-                                                         std::shared_ptr<Corvel::AssetHandle> handle)
-    {
-        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token), std::move(handle));
-    }
-
 private:
+    friend class AssetGroupLoads<AssetGroup>;
+
     /// The handle a synchronous load reads: a hit's, or a new recorded one (also put in `loaded`).
     std::shared_ptr<Corvel::AssetHandle> AcquireSync(const std::string& assetName, std::shared_ptr<Corvel::AssetHandle>& loaded);
     /// The finished handle an awaitable load reads, or null.

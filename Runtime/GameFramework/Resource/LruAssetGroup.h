@@ -15,7 +15,7 @@
 
 namespace QEL {
 
-class LruAssetGroup final : public Corvel::Object, public IMemory
+class LruAssetGroup final : public Corvel::Object, public IMemory, public AssetGroupLoads<LruAssetGroup>
 {
 public:
     static constexpr int DefaultCapacity = 48;
@@ -40,54 +40,18 @@ public:
     static void OnAdd(AssetHandleData* const& record);
     static void OnRemove(AssetHandleData* const& record);
 
-    /// Synchronous load, as `AssetGroup`'s; a hit makes its record the most recently used.
+    /// The load forms of `AssetGroup`; a hit makes its record the most recently used, and an awaitable
+    /// load gives null also when its record left the table during the wait.
+    using AssetGroupLoads::LoadAsset;
     template <class T>
     LoadedAsset<T> LoadAsset(const std::string& assetName)
     {
         return LoadAsset<T>(assetName, static_cast<Corvel::Transform*>(nullptr));
     }
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent)
-    {
-        std::shared_ptr<Corvel::AssetHandle> unused;
-        return LoadAsset<T>(assetName, parent, unused);
-    }
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, std::shared_ptr<Corvel::AssetHandle>& handle)
-    {
-        return LoadAsset<T>(assetName, nullptr, handle);
-    }
-    template <class T>
-    LoadedAsset<T> LoadAsset(const std::string& assetName, Corvel::Transform* parent, std::shared_ptr<Corvel::AssetHandle>& handle)
-    {
-        std::shared_ptr<Corvel::AssetHandle> source = AcquireSync(assetName, handle);
-        if (source == nullptr)
-            return {};
-        return internal::TakeFromHandle<T>(*source, parent);
-    }
-
-    /// Awaitable load, as `AssetGroup`'s; null also when the record left the table during the wait.
-    template <class T>
-    Corvel::Task<LoadedAsset<T>> LoadAssetAsync(std::string assetName, Corvel::CancellationToken token,
-                                                std::shared_ptr<Corvel::AssetHandle> handle = nullptr)
-    {
-        (void)handle;
-        std::shared_ptr<Corvel::AssetHandle> source = co_await AcquireAsync(std::move(assetName), std::move(token));
-        if (source == nullptr)
-            co_return LoadedAsset<T>{};
-        co_return internal::TakeFromHandle<T>(*source, nullptr);
-    }
-    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token)
-    {
-        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token));
-    }
-    Corvel::Task<Corvel::GameObject*> LoadSceneNodeAsync(std::string assetName, Corvel::CancellationToken token,
-                                                         std::shared_ptr<Corvel::AssetHandle> handle)
-    {
-        return LoadAssetAsync<Corvel::GameObject>(std::move(assetName), std::move(token), std::move(handle));
-    }
 
 private:
+    friend class AssetGroupLoads<LruAssetGroup>;
+
     /// The LRU table with a lookup that leaves the recency alone.
     class Table final : public LruCacheTable<std::string, AssetHandleData*>
     {
