@@ -1,5 +1,5 @@
 #pragma once
-/// The resource module the host-road stages work through; the launcher cannot go on without it.
+/// The resource module the stages work through; the launcher cannot go on without it.
 
 #include "Engine/Core/Exception.h"
 #include "GameFramework/Resource/ResourceModule.h"

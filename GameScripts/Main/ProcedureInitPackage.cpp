@@ -8,6 +8,7 @@
 #include "GameFramework/Utility/UtilityHttp.h"
 #include "GameFramework/Utility/UtilityJson.h"
 #include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/LoadText.h"
 #include "GameScripts/Main/ProcedureInitResources.h"
 #include "GameScripts/Main/ProcedurePreload.h"
@@ -22,14 +23,6 @@ namespace GameMain {
 namespace {
 
 constexpr const char* InitFailurePrefix = "资源初始化失败！点击确认重试 \n \n <color=#FF0000>原因";
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
 
 bool IsLoopbackHost(std::string_view host)
 {
@@ -165,7 +158,7 @@ void ProcedureInitPackage::Retry(Attempt attempt)
 
 Corvel::Task<> ProcedureInitPackage::InitPackage(Attempt attempt)
 {
-    const QEL::PackagePlayMode playMode = Resource().PlayMode();
+    const QEL::PackagePlayMode playMode = LauncherResource().PlayMode();
     if (playMode == QEL::PackagePlayMode::HostPlayMode) {
         Corvel::Task<std::optional<UpdateDataDocument>> request = RequestUpdateData();
         std::optional<UpdateDataDocument> document = co_await request;
@@ -187,7 +180,7 @@ Corvel::Task<> ProcedureInitPackage::InitPackage(Attempt attempt)
             co_return;
         }
     }
-    std::shared_ptr<Corvel::PackageInitOperation> operation = Resource().InitPackage();
+    std::shared_ptr<Corvel::PackageInitOperation> operation = LauncherResource().InitPackage();
     auto wait = Wait(1.0);
     co_await wait;
     if (operation != nullptr)

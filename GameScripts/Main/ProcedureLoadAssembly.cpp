@@ -8,6 +8,7 @@
 #include "Engine/Packages/PackageSystem.h"
 #include "GameFramework/Resource/ResourceModule.h"
 #include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/UILoadMgr.h"
 #include "GameSettings/SettingsUtils.h"
 
@@ -18,14 +19,6 @@ namespace GameMain {
 namespace {
 
 constexpr const char* LoadFailurePrefix = "加载代码模块失败！点击确认重试 \n \n <color=#FF0000>原因";
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
 
 /// "GameLogic.dll" -> "GameLogic".
 std::string ModuleNameOf(const std::string& location)
@@ -40,7 +33,7 @@ std::string ModuleNameOf(const std::string& location)
 
 bool ProcedureLoadAssembly::NeedLoadDll()
 {
-    const QEL::PackagePlayMode mode = Resource().PlayMode();
+    const QEL::PackagePlayMode mode = LauncherResource().PlayMode();
     return mode == QEL::PackagePlayMode::OfflinePlayMode || mode == QEL::PackagePlayMode::HostPlayMode;
 }
 
@@ -84,7 +77,7 @@ void ProcedureLoadAssembly::LoadAssemblies(const Attempt& attempt)
                 return;
             ++m_LoadAssetCount;
             const Attempt owner = attempt;
-            Resource().LoadAssetAsync(location, Corvel::AssetHandle::CompletedCallback([this, owner](Corvel::AssetHandle& handle) {
+            LauncherResource().LoadAssetAsync(location, Corvel::AssetHandle::CompletedCallback([this, owner](Corvel::AssetHandle& handle) {
                 if (!owner.IsCurrent()) {
                     handle.Release();
                     return;
@@ -116,7 +109,7 @@ void ProcedureLoadAssembly::LoadMetadataForAOTAssembly(const Attempt& attempt)
             return;
         ++m_LoadMetadataAssetCount;
         const Attempt owner = attempt;
-        Resource().LoadAssetAsync(location, Corvel::AssetHandle::CompletedCallback([this, owner](Corvel::AssetHandle& handle) {
+        LauncherResource().LoadAssetAsync(location, Corvel::AssetHandle::CompletedCallback([this, owner](Corvel::AssetHandle& handle) {
             if (!owner.IsCurrent()) {
                 handle.Release();
                 return;
@@ -138,7 +131,7 @@ void ProcedureLoadAssembly::LoadAssetSuccess(Corvel::AssetHandle& handle)
         ++m_FailureAssetCount;
         m_LastFailure = handle.LastError();
         Corvel::Console::LogError("Code module '" + location + "' could not be loaded: " + m_LastFailure);
-        if (auto package = Corvel::PackageSystem::GetPackage(Resource().packageName))
+        if (auto package = Corvel::PackageSystem::GetPackage(LauncherResource().packageName))
             (void)package->RemoveCachedBundleFile(location);
     } else if (auto text = handle.GetAssetObject<Corvel::TextAsset>()) {
         const std::string name = ModuleNameOf(location);
@@ -147,7 +140,7 @@ void ProcedureLoadAssembly::LoadAssetSuccess(Corvel::AssetHandle& handle)
             if (module == nullptr) {
                 // The bytes are checked against the signed manifest's SHA-256 right before loading, and
                 // again on the sealed copy that is mapped.
-                const std::string& packageName = Resource().packageName;
+                const std::string& packageName = LauncherResource().packageName;
                 std::shared_ptr<Corvel::AssetPackage> package = Corvel::PackageSystem::GetPackage(packageName);
                 const std::optional<std::string> hash = package ? package->GetRawAssetFileHash(location) : std::nullopt;
                 if (!hash.has_value())
@@ -164,7 +157,7 @@ void ProcedureLoadAssembly::LoadAssetSuccess(Corvel::AssetHandle& handle)
             m_LastFailure = error.what();
             Corvel::Console::LogException(std::current_exception());
             // A file that fails its check must not be used again: drop it from the cache.
-            if (auto package = Corvel::PackageSystem::GetPackage(Resource().packageName))
+            if (auto package = Corvel::PackageSystem::GetPackage(LauncherResource().packageName))
                 (void)package->RemoveCachedBundleFile(location);
         }
     }
