@@ -2,8 +2,9 @@
 // by qel-pack: the sample modules and a 50 MiB bundle, none of them built in), against the curl command
 // line fetching the same files from the same server 3 at a time (the downloader's limit).
 //
-// Each boot runs in a child process (code modules load once per process) on real-time frames without
-// sleeping, from an empty cache. The iteration time is the download stage's (from entering it to the
+// Each boot runs in a child process (code modules load once per process; the server runs threads, so it
+// lives in the child too, and curl runs there after the boot) on real-time frames without sleeping,
+// from an empty cache. The iteration time is the download stage's (from entering it to the
 // end of the download); `boot_s` is the whole boot up to the game logic's entry. Counters:
 // `MiB_per_s` ours, `curl_MiB_per_s` the reference's, `vs_curl` ours over curl's throughput (at least
 // 0.9 is the goal).
@@ -34,22 +35,8 @@ constexpr std::int64_t BulkBytes = 50LL << 20;
 struct Setup
 {
     Corvel::Testing::HostSite Site{Corvel::Testing::HostSite::Options{.BulkBytes = BulkBytes}};
-    Corvel::Testing::HttpTestServer Server;
     Corvel::Testing::TempDir Dir;
-    std::string CurlConfig;
-    bool HaveCurl = false;
-
-    Setup()
-    {
-        Server.ServeFolder(Site.SiteDir(), "/");
-        Server.SetFile("/UpdateData.json",
-                       Corvel::Testing::HostSite::UpdateDataJson("1.0", 1, 1, 2, Server.Url("/CDN/Android")));
-        CurlConfig = Dir / "curl.cfg";
-        std::ofstream cfg(CurlConfig);
-        for (const std::string& file : Site.RemoteFiles())
-            cfg << "url = \"" << Server.Url("/CDN/Android/" + file) << "\"\noutput = \"" << (Dir / "curl/") << file << "\"\n";
-        HaveCurl = std::system("command -v curl > /dev/null 2>&1") == 0;
-    }
+    bool HaveCurl = std::system("command -v curl > /dev/null 2>&1") == 0;
 };
 
 Setup& S()
@@ -62,10 +49,30 @@ struct BootTimes
 {
     double DownloadSeconds = 0;
     double BootSeconds = 0;
+    double CurlSeconds = 0;
     bool Ok = false;
 };
 
-/// One boot from an empty cache in a child process.
+/// curl fetching the site's remote files from `server`, 3 at a time; 0 when it fails.
+double CurlSeconds(const Corvel::Testing::HttpTestServer& server)
+{
+    const std::string config = S().Dir / "curl.cfg";
+    {
+        std::ofstream cfg(config);
+        for (const std::string& file : S().Site.RemoteFiles())
+            cfg << "url = \"" << server.Url("/CDN/Android/" + file) << "\"\noutput = \"" << (S().Dir / "curl/") << file
+                << "\"\n";
+    }
+    std::filesystem::remove_all(S().Dir / "curl");
+    const std::string command =
+        "curl -s --fail --parallel --parallel-max 3 --create-dirs -K " + config + " > /dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : 0.0;
+}
+
+/// One boot from an empty cache in a child process, then curl on the same server.
 BootTimes BootOnce()
 {
     const std::string dataRoot = S().Dir / "data";
@@ -77,6 +84,10 @@ BootTimes BootOnce()
     if (pid == 0) {
         ::close(fds[0]);
         BootTimes times;
+        Corvel::Testing::HttpTestServer server;
+        server.ServeFolder(S().Site.SiteDir(), "/");
+        server.SetFile("/UpdateData.json",
+                       Corvel::Testing::HostSite::UpdateDataJson("1.0", 1, 1, 2, server.Url("/CDN/Android")));
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         bool entered = false;
@@ -91,7 +102,7 @@ BootTimes BootOnce()
                                            .PauseMicroseconds = 0,
                                            .RealTime = true});
             QEL::GlobalSettings& settings = QEL::SettingsUtils::GlobalSettings();
-            settings.SetAndroidUpdateDataUrl(S().Server.Url("/UpdateData.json"));
+            settings.SetAndroidUpdateDataUrl(server.Url("/UpdateData.json"));
             settings.SetEnableUpdateData(true);
             Clock::time_point downloadStart{}, downloadEnd{};
             for (int frame = 0; frame < 10'000'000 && !entered && !boot.TipShown(); ++frame) {
@@ -108,6 +119,8 @@ BootTimes BootOnce()
             times.BootSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
         Corvel::Console::RemoveLogMessageListener(listener);
+        if (times.Ok && S().HaveCurl)
+            times.CurlSeconds = CurlSeconds(server);
         (void)!::write(fds[1], &times, sizeof(times));
         ::_exit(0);
     }
@@ -121,21 +134,11 @@ BootTimes BootOnce()
     return times;
 }
 
-double CurlSeconds()
-{
-    std::filesystem::remove_all(S().Dir / "curl");
-    const std::string command = "curl -s --fail --parallel --parallel-max 3 --create-dirs -K " + S().CurlConfig + " > /dev/null 2>&1";
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(command.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return rc == 0 ? seconds : 0.0;
-}
-
 void BM_HostBootWithDownload(benchmark::State& state)
 {
     const double megabytes = static_cast<double>(S().Site.RemoteBytes()) / (1 << 20);
     double ours = 0, boot = 0, curl = 0;
-    int runs = 0;
+    int runs = 0, curlRuns = 0;
     for (auto _ : state) {
         const BootTimes times = BootOnce();
         if (!times.Ok) {
@@ -145,16 +148,18 @@ void BM_HostBootWithDownload(benchmark::State& state)
         state.SetIterationTime(times.DownloadSeconds);
         ours += times.DownloadSeconds;
         boot += times.BootSeconds;
-        if (S().HaveCurl)
-            curl += CurlSeconds();
+        if (times.CurlSeconds > 0) {
+            curl += times.CurlSeconds;
+            ++curlRuns;
+        }
         ++runs;
     }
     state.counters["MiB"] = megabytes;
     state.counters["MiB_per_s"] = megabytes * runs / ours;
     state.counters["boot_s"] = boot / runs;
-    if (curl > 0) {
-        state.counters["curl_MiB_per_s"] = megabytes * runs / curl;
-        state.counters["vs_curl"] = curl / ours;
+    if (curlRuns > 0) {
+        state.counters["curl_MiB_per_s"] = megabytes * curlRuns / curl;
+        state.counters["vs_curl"] = (megabytes * runs / ours) / (megabytes * curlRuns / curl);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(S().Site.RemoteBytes()) * runs);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "Engine/Console/Console.h"
 #include "Engine/Core/Clock.h"
@@ -595,18 +596,26 @@ void AssetPackage::RunInit(PackageInitOperation& op)
             if (!m_Remote)
                 throw Exception("The package '" + m_Name + "' needs remote services in this play mode.");
             // The saved version's manifest from the cache first, else the built-in one, else none yet
-            // (an update brings it).
+            // (an update brings it). A saved version that is the built-in one has no cached copy.
+            const std::string buildinVersionFile = Join(m_BuildinRoot, PackageVersionFile::FileName(m_Name));
+            std::optional<std::string> buildinVersion;
+            const auto readBuildinVersion = [&] {
+                if (!buildinVersion && File::Exists(buildinVersionFile))
+                    buildinVersion = PackageVersionFile::Parse(File::ReadAllText(buildinVersionFile));
+                return buildinVersion;
+            };
             if (File::Exists(VersionFilePath())) {
                 try {
                     const std::string version = PackageVersionFile::Parse(File::ReadAllText(VersionFilePath()));
-                    SetManifest(ReadManifest(m_CacheRoot, version));
+                    const bool cached = File::Exists(Join(m_CacheRoot, PackageManifest::ManifestFileName(m_Name, version)));
+                    if (cached || version != readBuildinVersion())
+                        SetManifest(ReadManifest(m_CacheRoot, version));
                 } catch (const std::exception& e) {
                     Console::LogWarning("The cached manifest of package '" + m_Name + "' is not used: " + e.what());
                 }
             }
-            const std::string buildinVersion = Join(m_BuildinRoot, PackageVersionFile::FileName(m_Name));
-            if (!m_Manifest && File::Exists(buildinVersion))
-                SetManifest(ReadManifest(m_BuildinRoot, PackageVersionFile::Parse(File::ReadAllText(buildinVersion))));
+            if (!m_Manifest && readBuildinVersion())
+                SetManifest(ReadManifest(m_BuildinRoot, *buildinVersion));
             break;
         }
         }

@@ -1,7 +1,6 @@
 #include "GameScripts/Main/ProcedureClearCache.h"
 
-#include "GameFramework/Resource/ResourceModule.h"
-#include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/ProcedureLoadAssembly.h"
 
 CORVEL_TYPE(GameMain::ProcedureClearCache, "GameMain.ProcedureClearCache", GameMain::ProcedureBase)
@@ -18,10 +17,7 @@ Corvel::Task<> ProcedureClearCache::OnEnter(ProcedureOwner& procedureOwner)
 
 Corvel::Task<> ProcedureClearCache::ClearCache(Attempt attempt)
 {
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    std::shared_ptr<Corvel::ClearUnusedCacheFilesOperation> operation = resource->ClearUnusedCacheFilesAsync();
+    std::shared_ptr<Corvel::ClearUnusedCacheFilesOperation> operation = LauncherResource().ClearUnusedCacheFilesAsync();
     co_await operation;
     if (attempt.IsCurrent())
         Operation_Completed(attempt);

@@ -1,8 +1,7 @@
 #include "GameScripts/Main/ProcedureCreateDownloader.h"
 
 #include "Engine/Runtime/Application.h"
-#include "GameFramework/Resource/ResourceModule.h"
-#include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/LoadText.h"
 #include "GameScripts/Main/ProcedureDownloadFile.h"
 #include "GameScripts/Main/ProcedureInitPackage.h"
@@ -17,14 +16,6 @@ CORVEL_TYPE(GameMain::ProcedureCreateDownloader, "GameMain.ProcedureCreateDownlo
 namespace GameMain {
 
 namespace {
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
 
 void HideTip()
 {
@@ -49,9 +40,9 @@ Corvel::Task<> ProcedureCreateDownloader::CreateDownloader(Attempt attempt)
     if (!attempt.IsCurrent())
         co_return;
     // A downloader of an earlier entry stops before the new one exists: one writer per cache file.
-    if (const std::shared_ptr<Corvel::PackageDownloader>& previous = Resource().Downloader())
+    if (const std::shared_ptr<Corvel::PackageDownloader>& previous = LauncherResource().Downloader())
         previous->CancelDownload();
-    _downloader = Resource().CreateResourceDownloader();
+    _downloader = LauncherResource().CreateResourceDownloader();
     if (_downloader->TotalDownloadCount() == 0) {
         (void)ChangeStage<ProcedurePreload>(attempt);
         co_return;

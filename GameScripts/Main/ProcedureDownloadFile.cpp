@@ -5,8 +5,7 @@
 
 #include "Engine/Console/Console.h"
 #include "Engine/Runtime/Time.h"
-#include "GameFramework/Resource/ResourceModule.h"
-#include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/DownloadProgressText.h"
 #include "GameScripts/Main/ProcedureCreateDownloader.h"
 #include "GameScripts/Main/ProcedureDownloadOver.h"
@@ -15,18 +14,6 @@
 CORVEL_TYPE(GameMain::ProcedureDownloadFile, "GameMain.ProcedureDownloadFile", GameMain::ProcedureBase)
 
 namespace GameMain {
-
-namespace {
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
-
-} // namespace
 
 Corvel::Task<> ProcedureDownloadFile::OnEnter(ProcedureOwner& procedureOwner)
 {
@@ -38,7 +25,7 @@ Corvel::Task<> ProcedureDownloadFile::OnEnter(ProcedureOwner& procedureOwner)
 
 Corvel::Task<> ProcedureDownloadFile::BeginDownload(Attempt attempt)
 {
-    std::shared_ptr<Corvel::PackageDownloader> downloader = Resource().Downloader();
+    std::shared_ptr<Corvel::PackageDownloader> downloader = LauncherResource().Downloader();
     if (downloader == nullptr)
         throw Corvel::InvalidOperationException("There is no downloader to run.");
     m_Downloader = downloader;

@@ -1,8 +1,7 @@
 #include "GameScripts/Main/ProcedureUpdateManifest.h"
 
 #include "Engine/Packages/AssetPackage.h"
-#include "GameFramework/Resource/ResourceModule.h"
-#include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/ProcedureCreateDownloader.h"
 #include "GameScripts/Main/UILoadMgr.h"
 
@@ -13,14 +12,6 @@ namespace GameMain {
 namespace {
 
 constexpr const char* ManifestFailurePrefix = "用户尝试更新清单失败！点击确认重试 \n \n <color=#FF0000>原因";
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
 
 } // namespace
 
@@ -38,8 +29,8 @@ Corvel::Task<> ProcedureUpdateManifest::UpdateManifest(Attempt attempt)
     co_await wait;
     if (!attempt.IsCurrent())
         co_return;
-    const std::string version = Resource().PackageVersion().value_or(std::string());
-    std::shared_ptr<Corvel::PackageManifestOperation> operation = Resource().UpdatePackageManifestAsync(version, true, 60);
+    const std::string version = LauncherResource().PackageVersion().value_or(std::string());
+    std::shared_ptr<Corvel::PackageManifestOperation> operation = LauncherResource().UpdatePackageManifestAsync(version, true, 60);
     co_await operation;
     if (!attempt.IsCurrent())
         co_return;

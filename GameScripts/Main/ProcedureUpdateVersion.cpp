@@ -2,8 +2,7 @@
 
 #include "Engine/Packages/AssetPackage.h"
 #include "Engine/Runtime/Application.h"
-#include "GameFramework/Resource/ResourceModule.h"
-#include "GameModule.h"
+#include "GameScripts/Main/LauncherResource.h"
 #include "GameScripts/Main/LoadText.h"
 #include "GameScripts/Main/ProcedureInitResources.h"
 #include "GameScripts/Main/ProcedureUpdateManifest.h"
@@ -16,14 +15,6 @@ namespace GameMain {
 namespace {
 
 constexpr const char* VersionFailurePrefix = "用户尝试更新静态版本失败！点击确认重试 \n \n <color=#FF0000>原因";
-
-QEL::ResourceModule& Resource()
-{
-    QEL::ResourceModule* resource = GameModule::Resource();
-    if (resource == nullptr)
-        throw Corvel::InvalidOperationException("The launcher needs the resource module.");
-    return *resource;
-}
 
 } // namespace
 
@@ -52,12 +43,12 @@ Corvel::Task<> ProcedureUpdateVersion::GetStaticVersion(Attempt attempt)
     co_await wait;
     if (!attempt.IsCurrent())
         co_return;
-    std::shared_ptr<Corvel::PackageVersionOperation> operation = Resource().UpdatePackageVersionAsync(false, 60);
+    std::shared_ptr<Corvel::PackageVersionOperation> operation = LauncherResource().UpdatePackageVersionAsync(false, 60);
     co_await operation;
     if (!attempt.IsCurrent())
         co_return;
     if (operation->Status() == Corvel::OperationStatus::Succeed) {
-        Resource().PackageVersion(operation->PackageVersion());
+        LauncherResource().PackageVersion(operation->PackageVersion());
         (void)ChangeStage<ProcedureUpdateManifest>(attempt);
         co_return;
     }

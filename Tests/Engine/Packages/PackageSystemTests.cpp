@@ -5,6 +5,7 @@
 
 #include "Engine/Packages/PackageSystem.h"
 #include "Engine/Storage/File.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/HttpTestServer.h"
 #include "Tests/Support/PackageFixture.h"
 #include "Tests/Support/RealTimeFrames.h"
@@ -278,6 +279,32 @@ TEST_F(PackageSystemTests, HostUpdateFallsBackDownloadsAndIsKeptForTheNextStart)
     EXPECT_EQ(package->CreateResourceDownloader(2, 1, 10)->TotalDownloadCount(), 0);
     EXPECT_EQ(TitleText(*package), "Hello");
     EXPECT_EQ(main.CountRequests() + fallback.CountRequests(), requests);
+}
+
+// The server's version may be the one built in: its manifest is not copied into the cache, and the
+// next start takes the built-in one without a complaint.
+TEST_F(PackageSystemTests, SavedVersionOfTheBuiltInManifestNeedsNoCachedCopy)
+{
+    const TestPackage& pkg = TestPackage::Get();
+    HttpTestServer server;
+    server.ServeFolder(pkg.ServerDir, "/pkg/");
+    const HostPlayModeParameters params = HostParams(pkg.BuildinDir, server.Url("/pkg"), server.Url("/pkg"));
+    auto package = InitPackage(params);
+    ASSERT_TRUE(package->IsInitialized());
+    const std::string buildin = package->GetPackageVersion();
+    ASSERT_FALSE(buildin.empty());
+    auto manifest = package->UpdatePackageManifestAsync(buildin, true, 10);
+    ASSERT_TRUE(RunUntilDone(*manifest));
+    ASSERT_EQ(manifest->Status(), OperationStatus::Succeed) << manifest->Error();
+
+    PackageSystem::Destroy();
+    PackageSystem::Initialize();
+    Corvel::Testing::ConsoleCapture console;
+    package = InitPackage(params);
+    ASSERT_TRUE(package->IsInitialized());
+    EXPECT_EQ(package->GetPackageVersion(), buildin);
+    EXPECT_EQ(console.Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(server.CountRequests(), 0);
 }
 
 // A web package fetches a bundle it has not got when an asset in it is loaded asynchronously: once

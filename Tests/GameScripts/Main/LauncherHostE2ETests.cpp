@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,11 +89,18 @@ const std::string& ModuleFile()
 class LauncherHostE2ETest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { (void)Site(); }
+
+    /// Runs `body` in a child process with a server of its own on the site. A server runs threads,
+    /// and a process with running threads must not be forked: so the server lives in the child.
+    static void InChild(const std::function<void(HttpTestServer& server)>& body)
     {
-        (void)Site();
-        m_Server.ServeFolder(Site().SiteDir(), "/");
-        m_Server.SetFile("/UpdateData.json", UpdateData(m_Server));
+        CorvelTest::RunInChildProcess([&] {
+            HttpTestServer server;
+            server.ServeFolder(Site().SiteDir(), "/");
+            server.SetFile("/UpdateData.json", UpdateData(server));
+            body(server);
+        });
     }
 
     [[nodiscard]] std::string DataRoot() const { return m_Data / "data"; }
@@ -100,9 +108,8 @@ protected:
     {
         return DataRoot() + "/Persistent/Packages/DefaultPackage/" + ModuleFile();
     }
-    [[nodiscard]] std::string PackagePath(const std::string& file) const { return "/CDN/Android/" + file; }
+    [[nodiscard]] static std::string PackagePath(const std::string& file) { return "/CDN/Android/" + file; }
 
-    HttpTestServer m_Server;
     Corvel::Testing::TempDir m_Data;
 };
 
@@ -110,16 +117,16 @@ protected:
 
 TEST_F(LauncherHostE2ETest, FirstRunDownloadsThenTheSecondBootsFromTheCache)
 {
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return EntranceCalled(console); }, MaxFrames)) << boot->Status();
         EXPECT_EQ(boot->Stages(),
                   (std::vector<std::string>{"ProcedureLaunch", "ProcedureSplash", "ProcedureInitPackage",
                                             "ProcedureUpdateVersion", "ProcedureUpdateManifest", "ProcedureCreateDownloader",
                                             "ProcedureDownloadFile", "ProcedureDownloadOver", "ProcedureLoadAssembly"}));
         const std::vector<std::string>& statuses = boot->Statuses();
-        for (const char* status : {"开始更新版本文件", "更新清单文件...", "开始下载更新文件...", "下载完成..."})
+        for (const char* status : {"开始更新版本文件", "更新清单文件...", "最新版本检测完成", "开始下载更新文件...", "下载完成..."})
             EXPECT_THAT(statuses, Contains(status));
         // The progress line of the finished download.
         const std::string total = QEL::Utility::File::GetByteLengthString(Site().RemoteBytes());
@@ -129,55 +136,54 @@ TEST_F(LauncherHostE2ETest, FirstRunDownloadsThenTheSecondBootsFromTheCache)
         EXPECT_FLOAT_EQ(boot->Progress(), 1.0f);
         EXPECT_TRUE(console.Contains("正在更新，已更新大小")) << "the progress line goes to the console too";
         EXPECT_FALSE(boot->TipShown()) << boot->TipMessage();
+        // Everything the device lacked came once; nothing built in was fetched.
+        for (const std::string& file : Site().RemoteFiles())
+            EXPECT_EQ(server.CountRequests(PackagePath(file)), 1) << file;
+        EXPECT_EQ(server.CountRequests(PackagePath(Site().BundleFileOf("Title"))), 0);
+        EXPECT_EQ(server.CountRequests(PackagePath(Site().ManifestFileName())), 1);
     });
-    // Everything the device lacked came once; nothing built in was fetched.
-    for (const std::string& file : Site().RemoteFiles())
-        EXPECT_EQ(m_Server.CountRequests(PackagePath(file)), 1) << file;
-    EXPECT_EQ(m_Server.CountRequests(PackagePath(Site().BundleFileOf("Title"))), 0);
-    EXPECT_EQ(m_Server.CountRequests(PackagePath(Site().ManifestFileName())), 1);
     EXPECT_TRUE(Corvel::File::Exists(CachedModule()));
 
-    const int before = m_Server.CountRequests();
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return EntranceCalled(console); }, MaxFrames)) << boot->Status();
         EXPECT_EQ(boot->Stages(),
                   (std::vector<std::string>{"ProcedureLaunch", "ProcedureSplash", "ProcedureInitPackage",
                                             "ProcedureUpdateVersion", "ProcedureUpdateManifest", "ProcedureCreateDownloader",
                                             "ProcedurePreload", "ProcedureLoadAssembly"}));
         EXPECT_THAT(boot->Statuses(), Contains("正在载入...100%"));
+        for (const std::string& file : Site().RemoteFiles())
+            EXPECT_EQ(server.CountRequests(PackagePath(file)), 0) << file << " is fetched again";
+        EXPECT_EQ(server.CountRequests(PackagePath("DefaultPackage.version")), 1) << "the version is still asked for";
     });
-    for (const std::string& file : Site().RemoteFiles())
-        EXPECT_EQ(m_Server.CountRequests(PackagePath(file)), 1) << file << " is fetched again";
-    EXPECT_GT(m_Server.CountRequests(), before) << "the second run still asks for the version";
 }
 
 TEST_F(LauncherHostE2ETest, VersionMismatchRefusesAndOnlyQuits)
 {
-    m_Server.SetFile("/UpdateData.json", UpdateData(m_Server, "0.9"));
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        server.SetFile("/UpdateData.json", UpdateData(server, "0.9"));
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         EXPECT_EQ(boot->TipMessage(), GameMain::LoadText::Instance().Label_Load_Package);
         boot->RunUntil([] { return false; }, 100);
         EXPECT_EQ(boot->Stage(), "ProcedureInitPackage");
         boot->TapApply();
         EXPECT_TRUE(boot->QuitRequested());
+        EXPECT_EQ(server.CountRequests("/UpdateData.json"), 1);
+        EXPECT_EQ(server.CountRequests(), 1) << "nothing of the package is asked for";
     });
-    EXPECT_EQ(m_Server.CountRequests("/UpdateData.json"), 1);
-    EXPECT_EQ(m_Server.CountRequests(), 1) << "nothing of the package is asked for";
 }
 
 TEST_F(LauncherHostE2ETest, ServerErrorsThenRetryTapsSucceed)
 {
-    // The version file fails on the main and the fallback address once; the module's bundle fails
-    // every try of the first downloader.
-    m_Server.AddFault(HttpFault::ServerError, PackagePath("DefaultPackage.version"), 1, 2);
-    m_Server.AddFault(HttpFault::ServerError, PackagePath(ModuleFile()), 1, 4);
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
+        // The version file fails on the main and the fallback address once; the module's bundle fails
+        // every try of the first downloader.
+        server.AddFault(HttpFault::ServerError, PackagePath("DefaultPackage.version"), 1, 2);
+        server.AddFault(HttpFault::ServerError, PackagePath(ModuleFile()), 1, 4);
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         EXPECT_THAT(boot->TipMessage(), HasSubstr("用户尝试更新静态版本失败！点击确认重试 \n \n <color=#FF0000>原因"));
         EXPECT_THAT(boot->TipMessage(), HasSubstr("500"));
@@ -195,16 +201,17 @@ TEST_F(LauncherHostE2ETest, ServerErrorsThenRetryTapsSucceed)
         EXPECT_EQ(std::count(stages.begin(), stages.end(), "ProcedureUpdateVersion"), 2);
         EXPECT_EQ(std::count(stages.begin(), stages.end(), "ProcedureCreateDownloader"), 2);
         EXPECT_EQ(stages.back(), "ProcedureLoadAssembly");
-    });
-    EXPECT_EQ(m_Server.CountRequests(PackagePath(ModuleFile())), 5);
-    // The others came once, or twice when the first downloader stopped their transfer as the module
-    // ran out of tries; the new downloader fetches only what is not stored yet.
-    for (const std::string& file : Site().RemoteFiles()) {
-        if (file != ModuleFile()) {
-            EXPECT_GE(m_Server.CountRequests(PackagePath(file)), 1) << file;
-            EXPECT_LE(m_Server.CountRequests(PackagePath(file)), 2) << file;
+
+        EXPECT_EQ(server.CountRequests(PackagePath(ModuleFile())), 5);
+        // The others came once, or twice when the first downloader stopped their transfer as the module
+        // ran out of tries; the new downloader fetches only what is not stored yet.
+        for (const std::string& file : Site().RemoteFiles()) {
+            if (file != ModuleFile()) {
+                EXPECT_GE(server.CountRequests(PackagePath(file)), 1) << file;
+                EXPECT_LE(server.CountRequests(PackagePath(file)), 2) << file;
+            }
         }
-    }
+    });
 }
 
 TEST_F(LauncherHostE2ETest, UpdateDecisionOfTheSecondUpdateDataDocument)
@@ -248,9 +255,9 @@ TEST_F(LauncherHostE2ETest, UpdateDecisionOfTheSecondUpdateDataDocument)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        m_Server.SetFile("/UpdateData.json", UpdateData(m_Server, "1.0", row.Type, row.Style, row.Notice));
-        CorvelTest::RunInChildProcess([&] {
-            auto boot = Boot(m_Server.Url(), m_Data / row.Name, row.EnableUpdateData);
+        InChild([&](HttpTestServer& server) {
+            server.SetFile("/UpdateData.json", UpdateData(server, "1.0", row.Type, row.Style, row.Notice));
+            auto boot = Boot(server.Url(), m_Data / row.Name, row.EnableUpdateData);
             Corvel::Application::Internal::SetInternetReachability(row.Network);
             ASSERT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureCreateDownloader"; }, MaxFrames));
             // The decision is made once the second document is read, or the dialog shows.
@@ -275,10 +282,10 @@ TEST_F(LauncherHostE2ETest, UpdateDecisionOfTheSecondUpdateDataDocument)
 
 TEST_F(LauncherHostE2ETest, FourthUpdateDataRequestAfterDownloadErrorsAsksToRetry)
 {
-    // The module never arrives: each pass of the downloader stage asks for the update data again.
-    m_Server.AddFault(HttpFault::ServerError, PackagePath(ModuleFile()));
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        // The module never arrives: each pass of the downloader stage asks for the update data again.
+        server.AddFault(HttpFault::ServerError, PackagePath(ModuleFile()));
+        auto boot = Boot(server.Url(), DataRoot());
         for (int pass = 1; pass <= 3; ++pass) {
             ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames)) << pass;
             EXPECT_EQ(boot->TipMessage(), "下载文件失败 :" + ModuleFile());
@@ -291,16 +298,16 @@ TEST_F(LauncherHostE2ETest, FourthUpdateDataRequestAfterDownloadErrorsAsksToRetr
         boot->TapApply();
         EXPECT_EQ(boot->Status(), "检测更新设置1...");
         EXPECT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureDownloadFile"; }, MaxFrames));
+        // The check, three passes, none on the fourth, and the retry's.
+        EXPECT_EQ(server.CountRequests("/UpdateData.json"), 1 + 3 + 1);
     });
-    // The check, three passes, none on the fourth, and the retry's.
-    EXPECT_EQ(m_Server.CountRequests("/UpdateData.json"), 1 + 3 + 1);
 }
 
 TEST_F(LauncherHostE2ETest, DoubleTapOnTheManifestRetryStartsOneUpdate)
 {
-    m_Server.AddFault(HttpFault::ServerError, PackagePath(Site().ManifestFileName()), 1, 2);
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        server.AddFault(HttpFault::ServerError, PackagePath(Site().ManifestFileName()), 1, 2);
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         EXPECT_THAT(boot->TipMessage(), HasSubstr("用户尝试更新清单失败！点击确认重试 \n \n <color=#FF0000>原因"));
         boot->TapApply();
@@ -310,18 +317,18 @@ TEST_F(LauncherHostE2ETest, DoubleTapOnTheManifestRetryStartsOneUpdate)
         ASSERT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureCreateDownloader"; }, MaxFrames));
         const std::vector<std::string>& stages = boot->Stages();
         EXPECT_EQ(std::count(stages.begin(), stages.end(), "ProcedureUpdateManifest"), 2);
+        // Both addresses of the first update, then exactly one retry.
+        EXPECT_EQ(server.CountRequests(PackagePath(Site().ManifestFileName())), 3);
     });
-    // Both addresses of the first update, then exactly one retry.
-    EXPECT_EQ(m_Server.CountRequests(PackagePath(Site().ManifestFileName())), 3);
 }
 
 TEST_F(LauncherHostE2ETest, TamperedModuleIsNeverLoaded)
 {
     // On the server: the downloader refuses the bytes, nothing enters the cache.
-    m_Server.AddFault(HttpFault::Corrupt, PackagePath(ModuleFile()));
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
+        server.AddFault(HttpFault::Corrupt, PackagePath(ModuleFile()));
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         EXPECT_EQ(boot->TipMessage(), "下载文件失败 :" + ModuleFile());
         boot->RunUntil([] { return false; }, 100);
@@ -333,18 +340,17 @@ TEST_F(LauncherHostE2ETest, TamperedModuleIsNeverLoaded)
 
     // In the cache: a good download, then a byte of the stored module changed (same size, so the
     // cache's size check passes); the load checks the manifest's SHA-256 and refuses it.
-    m_Server.ClearFaults();
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return EntranceCalled(console); }, MaxFrames)) << boot->Status();
     });
     std::vector<std::uint8_t> bytes = Corvel::File::ReadAllBytes(CachedModule());
     bytes[bytes.size() / 2] ^= 0x5A;
     Corvel::File::WriteAllBytes(CachedModule(), bytes);
-    CorvelTest::RunInChildProcess([&] {
+    InChild([&](HttpTestServer& server) {
         Corvel::Testing::ConsoleCapture console;
-        auto boot = Boot(m_Server.Url(), DataRoot());
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         boot->RunUntil([] { return false; }, 100);
         EXPECT_EQ(boot->Stage(), "ProcedureLoadAssembly");
@@ -360,24 +366,24 @@ TEST_F(LauncherHostE2ETest, TamperedManifestIsRefusedBeforeUse)
     const std::size_t at = manifest.find(ModuleFile().substr(ModuleFile().size() - 12, 4));
     ASSERT_NE(at, std::string::npos);
     manifest[at] = manifest[at] == 'a' ? 'b' : 'a';
-    m_Server.SetFile(PackagePath(Site().ManifestFileName()), manifest);
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        server.SetFile(PackagePath(Site().ManifestFileName()), manifest);
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
         EXPECT_THAT(boot->TipMessage(), HasSubstr("用户尝试更新清单失败！点击确认重试 \n \n <color=#FF0000>原因"));
         EXPECT_THAT(boot->TipMessage(), HasSubstr("signature"));
         EXPECT_EQ(boot->Stage(), "ProcedureUpdateManifest");
+        for (const std::string& file : Site().RemoteFiles())
+            EXPECT_EQ(server.CountRequests(PackagePath(file)), 0) << file;
     });
-    for (const std::string& file : Site().RemoteFiles())
-        EXPECT_EQ(m_Server.CountRequests(PackagePath(file)), 0) << file;
 }
 
 TEST_F(LauncherHostE2ETest, StalledServerShowsTheDialogAfterTenGameSeconds)
 {
-    // The first update-data request is answered, the second (the downloader stage's) stalls.
-    m_Server.AddFault(HttpFault::Stall, "/UpdateData.json", 2, 1);
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        // The first update-data request is answered, the second (the downloader stage's) stalls.
+        server.AddFault(HttpFault::Stall, "/UpdateData.json", 2, 1);
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->Status() == "检测更新设置1..."; }, MaxFrames));
         const double asked = boot->GameSeconds();
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
@@ -388,15 +394,15 @@ TEST_F(LauncherHostE2ETest, StalledServerShowsTheDialogAfterTenGameSeconds)
         boot->TapApply();
         EXPECT_EQ(boot->Status(), "检测更新设置1...");
         ASSERT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureDownloadFile"; }, MaxFrames));
+        EXPECT_EQ(server.CountRequests("/UpdateData.json"), 3);
     });
-    EXPECT_EQ(m_Server.CountRequests("/UpdateData.json"), 3);
 }
 
 TEST_F(LauncherHostE2ETest, StalledUpdateDataCheckShowsTheNoDocumentDialog)
 {
-    m_Server.AddFault(HttpFault::Stall, "/UpdateData.json", 1, 1);
-    CorvelTest::RunInChildProcess([&] {
-        auto boot = Boot(m_Server.Url(), DataRoot());
+    InChild([&](HttpTestServer& server) {
+        server.AddFault(HttpFault::Stall, "/UpdateData.json", 1, 1);
+        auto boot = Boot(server.Url(), DataRoot());
         ASSERT_TRUE(boot->RunUntil([&] { return boot->Stage() == "ProcedureInitPackage"; }, MaxFrames));
         const double asked = boot->GameSeconds();
         ASSERT_TRUE(boot->RunUntil([&] { return boot->TipShown(); }, MaxFrames));
