@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Apps/Player/CanvasView.h"
 #include "Engine/Gui/ImGuiGui.h"
 #include "Engine/Runtime/Application.h"
 #include "Engine/Runtime/DeviceInfo.h"
@@ -98,6 +99,9 @@ bool GuiWindow::Open(int width, int height)
     m_BackendsStarted = true;
     DescribeDevice();
     m_Gui->SetPlatformHooks([this] { NewFrame(); }, [this](ImDrawData* data) { Render(data); });
+    m_Gui->SetBackgroundHook([this] {
+        Player::DrawCanvasItems(Player::CollectCanvasItems(), *ImGui::GetBackgroundDrawList(), m_Gui->GetFrameScale());
+    });
     Corvel::Screen::Internal::SetSize(width, height);
     Corvel::Gui::Internal::Install(m_Gui.get());
     return true;

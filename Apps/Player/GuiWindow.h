@@ -1,6 +1,7 @@
 #pragma once
-// The player's window (--window): SDL2 with an OpenGL 3 context, showing the engine's GUI pass through
-// Dear ImGui's SDL2 and OpenGL 3 backends; optionally writes a PNG of one frame (--screenshot).
+// The player's window (--window): SDL2 with an OpenGL 3 context, showing the scene's UI canvases (see
+// CanvasView.h) under the engine's GUI pass through Dear ImGui's SDL2 and OpenGL 3 backends; optionally
+// writes a PNG of one frame (--screenshot).
 
 #include <memory>
 #include <string>

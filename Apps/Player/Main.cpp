@@ -6,9 +6,9 @@
 // Real time by default; --frames or --fixed-dt run headless with a fixed step (until a quit request,
 // or for N frames). --audio plays the engine's mixed sound through the default sound card. Exit code: 0 on a quit request or when the frames ran out, 1 for a scene that
 // cannot be loaded, 2 for a bad option.
-// --window shows the GUI pass in an SDL2 + OpenGL 3 window (headless without it); --screenshot FILE
-// opens the window and writes the last frame (the N-th with --frames N) to FILE as PNG; exit code 3
-// when there is no display or the file cannot be written.
+// --window shows the UI canvases and the GUI pass in an SDL2 + OpenGL 3 window (headless without it);
+// --screenshot FILE opens the window and writes the last frame (the N-th with --frames N) to FILE as
+// PNG; exit code 3 when there is no display or the file cannot be written.
 // --host URL plays the start scene in host mode against the resource server at URL (update data at
 // URL/UpdateData.json, package files under URL/CDN/Android).
 

@@ -225,6 +225,8 @@ void ImGuiGui::EndFrame()
         return;
     ImGui::SetCurrentContext(m_Context);
     CloseFramesTo(0);
+    if (m_Background)
+        m_Background();
     ImGui::Render();
     m_InFrame = false;
     if (m_Render)

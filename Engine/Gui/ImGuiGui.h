@@ -60,6 +60,9 @@ public:
     /// A platform backend: `newFrame` fills ImGui's input (instead of `GetInput()`), `render` draws the
     /// frame's draw data. Either may be empty.
     void SetPlatformHooks(std::function<void()> newFrame, std::function<void(ImDrawData*)> render);
+    /// Called at the end of each frame, before it is rendered, with the frame's ImGui context current:
+    /// what it adds to ImGui's background draw list lies under every window.
+    void SetBackgroundHook(std::function<void()> background) { m_Background = std::move(background); }
     [[nodiscard]] ImGuiContext* GetContext() const noexcept { return m_Context; }
     /// True when the font files were missing or unreadable and ImGui's built-in font is used.
     [[nodiscard]] bool UsesBuiltinFont() const noexcept { return m_BuiltinFont; }
@@ -132,6 +135,7 @@ private:
     Input m_Input;
     std::function<void()> m_PlatformNewFrame;
     std::function<void(ImDrawData*)> m_Render;
+    std::function<void()> m_Background;
     std::array<ImFont*, 4> m_Fonts{}; // regular, bold, italic, bold italic
     bool m_BuiltinFont = false;
     bool m_CjkMerged = false;

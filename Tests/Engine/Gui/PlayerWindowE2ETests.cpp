@@ -68,6 +68,51 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
     stbi_image_free(data);
 }
 
+TEST(PlayerWindowE2ETests, ScreenshotShowsTheLoadingScreenUnderTheDebugger)
+{
+    if (Shell("command -v xvfb-run").exitCode != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    Corvel::Testing::TempDir dir;
+    const std::string shot = (std::filesystem::path(dir.Path()) / "shot.png").string();
+    // The start scene at its 230th frame: the loading screen counts the preload up, the debugger's
+    // small window over it.
+    const ShellResult r = Shell("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                                kPlayer + " --data-root " + dir.Path() + " --frames 230 --screenshot " + shot);
+    if (r.output.find("Xvfb failed to start") != std::string::npos)
+        GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(data, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    auto near = [](Pixel p, Pixel want) {
+        return std::abs(p.r - want.r) <= 3 && std::abs(p.g - want.g) <= 3 && std::abs(p.b - want.b) <= 3;
+    };
+    // The background image (0.08, 0.09, 0.12) fills the screen; the progress bar's fill (0.3, 0.8, 0.4)
+    // lies 60 to 76 pixels above the bottom edge.
+    const Pixel background{20, 23, 31};
+    EXPECT_TRUE(near(at(300, 300), background));
+    EXPECT_TRUE(near(at(640, 652), Pixel{77, 204, 102}));
+    EXPECT_TRUE(near(at(640, 640), background));
+    // The white preload line, centred 84 to 116 pixels above the bottom edge.
+    int bright = 0;
+    for (int y = 604; y < 636; ++y)
+        for (int x = 440; x < 840; ++x)
+            bright += at(x, y).r > 200 && at(x, y).g > 200 && at(x, y).b > 200;
+    EXPECT_GT(bright, 50);
+    // The debugger's window is drawn over the canvas.
+    EXPECT_FALSE(near(at(960, 75), background));
+    stbi_image_free(data);
+}
+
 TEST(PlayerWindowE2ETests, ScreenshotNeedsAFile)
 {
     const ShellResult r = Shell(kPlayer + " --screenshot");
