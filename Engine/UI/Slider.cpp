@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Scene/GameObject.h"
+
 CORVEL_TYPE_FIELDS(Corvel::Slider, "Corvel.Slider", Corvel::Selectable)
 {
     fields.Add("minValue", &Corvel::Slider::m_MinValue);
     fields.Add("maxValue", &Corvel::Slider::m_MaxValue);
     fields.Add("wholeNumbers", &Corvel::Slider::m_WholeNumbers);
     fields.Add("value", &Corvel::Slider::m_Value);
+    fields.Add("fillRect", &Corvel::Slider::m_FillRect);
 }
 
 namespace Corvel {
@@ -24,16 +27,41 @@ float Slider::Clamp(float value) const noexcept
     return std::clamp(value, lo, hi);
 }
 
+void Slider::OnCreate()
+{
+    UpdateFill();
+}
+
+void Slider::UpdateFill()
+{
+    RectTransform* fill = m_FillRect.Get();
+    if (fill == nullptr)
+        return;
+    fill->SetAnchorMin({0.0f, fill->GetAnchorMin().y});
+    fill->SetAnchorMax({std::clamp(GetNormalizedValue(), 0.0f, 1.0f), fill->GetAnchorMax().y});
+}
+
+void Slider::SetFillRect(RectTransform* fill)
+{
+    m_FillRect = fill;
+    UpdateFill();
+}
+
 void Slider::SetValue(float value)
 {
     const float next = Clamp(value);
     if (next == m_Value)
         return;
     m_Value = next;
+    UpdateFill();
     onValueChanged.Invoke(next);
 }
 
-void Slider::SetValueWithoutNotify(float value) { m_Value = Clamp(value); }
+void Slider::SetValueWithoutNotify(float value)
+{
+    m_Value = Clamp(value);
+    UpdateFill();
+}
 
 float Slider::GetNormalizedValue() const noexcept
 {

@@ -1,7 +1,10 @@
 #pragma once
 /// A slider: a value between `minValue` and `maxValue` (0 and 1 by default). Setting the value clamps
-/// it (and rounds it with `wholeNumbers`); a change invokes `onValueChanged` with the new value.
+/// it (and rounds it with `wholeNumbers`); a change invokes `onValueChanged` with the new value. The
+/// optional `fillRect` follows the value from left to right: its anchors span 0 to the normalized value.
 
+#include "Engine/Scene/Ref.h"
+#include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Selectable.h"
 #include "Engine/UI/UIEvent.h"
 
@@ -26,15 +29,22 @@ public:
     void SetMaxValue(float value);
     [[nodiscard]] bool GetWholeNumbers() const noexcept { return m_WholeNumbers; }
     void SetWholeNumbers(bool value);
+    [[nodiscard]] RectTransform* GetFillRect() const noexcept { return m_FillRect.Get(); }
+    void SetFillRect(RectTransform* fill);
+
+protected:
+    void OnCreate() override;
 
 private:
     CORVEL_REFLECT(Slider)
     [[nodiscard]] float Clamp(float value) const noexcept;
+    void UpdateFill();
 
     float m_MinValue = 0.0f;
     float m_MaxValue = 1.0f;
     bool m_WholeNumbers = false;
     float m_Value = 0.0f;
+    Ref<RectTransform> m_FillRect;
 };
 
 } // namespace Corvel

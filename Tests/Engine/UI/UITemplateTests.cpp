@@ -88,6 +88,7 @@ TEST_F(UITemplateTests, LoadingScreenTemplateHoldsItsNamedWidgetsOnce)
     const Slider* slider = load->transform()->Find("DownloadSlider")->gameObject()->GetComponent<Slider>();
     EXPECT_EQ(slider->GetMinValue(), 0.0f);
     EXPECT_EQ(slider->GetMaxValue(), 1.0f);
+    EXPECT_EQ(slider->GetFillRect(), load->transform()->Find("DownloadSlider/Fill")->gameObject()->GetComponent<RectTransform>());
 }
 
 TEST_F(UITemplateTests, SplashTemplateIsAFullScreenObject)

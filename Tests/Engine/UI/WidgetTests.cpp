@@ -134,6 +134,18 @@ TEST_F(WidgetTests, SliderClampsAndNotifiesChanges)
     EXPECT_FLOAT_EQ(slider->GetNormalizedValue(), 3.0f / 8.0f);
     slider->SetValueWithoutNotify(7.0f);
     EXPECT_EQ(seen.back(), 5.0f);
+
+    // The fill spans the value from the left, whichever way the value was set; its heights stay.
+    auto* fill = GameObject::Create("Fill", slider->transform())->AddComponent<RectTransform>();
+    fill->SetAnchorMin({0.5f, 0.25f});
+    fill->SetAnchorMax({0.5f, 0.75f});
+    slider->SetFillRect(fill);
+    EXPECT_EQ(fill->GetAnchorMin(), Vector2(0.0f, 0.25f));
+    EXPECT_EQ(fill->GetAnchorMax(), Vector2(5.0f / 8.0f, 0.75f));
+    slider->SetValue(10.0f);
+    EXPECT_EQ(fill->GetAnchorMax(), Vector2(1.0f, 0.75f));
+    slider->SetValueWithoutNotify(2.0f);
+    EXPECT_EQ(fill->GetAnchorMax(), Vector2(0.0f, 0.75f));
 }
 
 TEST_F(WidgetTests, CanvasOrderIsSixteenBitAndNestedCanvasesInheritIt)
