@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -546,26 +547,8 @@ bool ImGuiGui::Toggle(bool value, std::string_view text, const GuiOptions& optio
 
 int ImGuiGui::Toolbar(int selected, std::span<const std::string> texts, const GuiOptions& options)
 {
-    if (texts.empty())
-        return selected;
-    PrepareItem();
-    const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-    const float total = options.Width > 0.0f ? std::min(options.Width, avail) : avail;
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float count = static_cast<float>(texts.size());
-    const GuiOptions each{std::max(1.0f, (total - spacing * (count - 1.0f)) / count), options.Height};
-    int result = selected;
-    ImGui::BeginGroup();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            ImGui::SameLine();
-        const ButtonLook look = static_cast<int>(i) == selected ? ButtonLook::Selected : ButtonLook::Normal;
-        if (ButtonItem(texts[i], each, look, false))
-            result = static_cast<int>(i);
-    }
-    ImGui::EndGroup();
-    AfterItem();
-    return result;
+    // One row of buttons.
+    return SelectionGrid(selected, texts, static_cast<int>(std::min<std::size_t>(texts.size(), INT_MAX)), options);
 }
 
 int ImGuiGui::SelectionGrid(int selected, std::span<const std::string> texts, int xCount, const GuiOptions& options)
