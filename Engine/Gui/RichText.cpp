@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "Engine/Core/Hex.h"
+
 namespace Corvel {
 namespace {
 
@@ -21,17 +23,6 @@ constexpr std::array<NamedColor, 24> kNamedColors{{
     {"orange", 0xFFA500FF}, {"purple", 0x800080FF},    {"red", 0xFF0000FF},     {"silver", 0xC0C0C0FF},
     {"teal", 0x008080FF},   {"white", 0xFFFFFFFF},     {"yellow", 0xFFFF00FF},  {"transparent", 0x00000000},
 }};
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 struct Style
 {
@@ -67,7 +58,7 @@ bool ParseRichTextColor(std::string_view value, GuiColor& color)
         const std::string_view hex = value.substr(1);
         std::uint32_t digits[8];
         for (std::size_t i = 0; i < hex.size() && i < 8; ++i) {
-            const int d = HexDigit(hex[i]);
+            const int d = Hex::Digit(hex[i]);
             if (d < 0)
                 return false;
             digits[i] = static_cast<std::uint32_t>(d);

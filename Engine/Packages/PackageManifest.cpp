@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Exception.h"
-#include "Engine/Packages/Hex.h"
+#include "Engine/Core/Hex.h"
 
 namespace Corvel {
 namespace {

@@ -6,7 +6,7 @@
 #include <openssl/rand.h>
 
 #include "Engine/Core/Exception.h"
-#include "Engine/Packages/Hex.h"
+#include "Engine/Core/Hex.h"
 
 namespace Corvel {
 namespace {

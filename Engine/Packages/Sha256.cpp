@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Exception.h"
-#include "Engine/Packages/Hex.h"
+#include "Engine/Core/Hex.h"
 
 namespace Corvel {
 namespace {

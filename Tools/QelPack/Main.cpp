@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Exception.h"
-#include "Engine/Packages/Hex.h"
+#include "Engine/Core/Hex.h"
 #include "Engine/Packages/PackageSignature.h"
 #include "Engine/Storage/File.h"
 #include "GameFramework/Resource/BundleStream.h"

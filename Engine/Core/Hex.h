@@ -1,5 +1,6 @@
 #pragma once
-/// Lower-case hexadecimal text of bytes, as keys, signatures and hashes are written in package files.
+/// Hexadecimal digits and lower-case hexadecimal text of bytes (keys, signatures and hashes in package
+/// files, colours in rich text).
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,18 @@
 #include <vector>
 
 namespace Corvel::Hex {
+
+/// The value of one hex digit (either case), or -1.
+[[nodiscard]] constexpr int Digit(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 /// Two lower-case digits a byte.
 [[nodiscard]] inline std::string Encode(std::span<const std::uint8_t> bytes)
@@ -27,19 +40,10 @@ namespace Corvel::Hex {
 {
     if (text.size() % 2 != 0)
         return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::vector<std::uint8_t> bytes(text.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = digit(text[2 * i]);
-        const int lo = digit(text[2 * i + 1]);
+        const int hi = Digit(text[2 * i]);
+        const int lo = Digit(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
