@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "Engine/Core/Exception.h"
 #include "Engine/Storage/File.h"
 #include "Engine/Storage/FileStream.h"
+#include "Engine/Storage/Storage.h"
 #include "Tests/Support/RealTimeFrames.h"
 
 namespace CorvelTest {
@@ -95,6 +97,14 @@ std::vector<std::uint8_t> TestDecryption::LoadFromMemory(const Corvel::DecryptFi
 std::unique_ptr<Corvel::Stream> TestDecryption::LoadFromStream(const Corvel::DecryptFileInfo&)
 {
     throw Corvel::NotSupportedException("stream bundles");
+}
+
+void InstallBuildinPackage(const std::string& name, const std::string& buildinDir)
+{
+    const std::filesystem::path target = std::filesystem::path(Corvel::Storage::GetStreamingAssetsPath()) / "Packages" / name;
+    std::filesystem::create_directories(target);
+    std::filesystem::copy(buildinDir, target,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 void PackageFixture::SetUp()

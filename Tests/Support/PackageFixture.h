@@ -64,6 +64,10 @@ struct BuiltPackage
 [[nodiscard]] BuiltPackage BuildPackage(const std::vector<std::pair<std::string, std::string>>& files,
                                         const std::string& description);
 
+/// Copies a package's built-in folder to where the player finds built-in packages (the streaming
+/// assets' "Packages/<name>"), over what is there.
+void InstallBuildinPackage(const std::string& name, const std::string& buildinDir);
+
 class PackageFixture : public EngineFixture
 {
 protected:

@@ -27,6 +27,7 @@
 #include "GameScripts/Main/UILoadMgr.h"
 #include "GameSettings/SettingsUtils.h"
 #include "Tests/Support/FrameworkFixture.h"
+#include "Tests/Support/PackageFixture.h"
 #include "Tests/Support/TempDir.h"
 
 namespace LauncherTest {
@@ -57,11 +58,7 @@ protected:
         UseContent();
         // A device language the localization knows (the environment's may be "C").
         Corvel::Device::Internal::SetSystemLanguage(Corvel::SystemLanguage::ChineseSimplified);
-        const std::filesystem::path buildin =
-            std::filesystem::path(Corvel::Storage::GetStreamingAssetsPath()) / "Packages" / "DefaultPackage";
-        std::filesystem::create_directories(buildin);
-        std::filesystem::copy(BuildContent + "/StreamingAssets/Packages/DefaultPackage", buildin,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        CorvelTest::InstallBuildinPackage("DefaultPackage", BuildContent + "/StreamingAssets/Packages/DefaultPackage");
         GameMain::ProcedureBase::Internal::SetEntryObserver(
             [this](const GameMain::ProcedureBase& stage) { m_Stages.push_back(ShortStageName(stage.GetType())); });
         GameMain::UILoadMgr::Internal::SetStatusObserver([this](const std::string& text) { m_Statuses.push_back(text); });

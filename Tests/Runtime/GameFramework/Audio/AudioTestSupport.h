@@ -88,11 +88,7 @@ protected:
         QEL::SettingsUtils::Internal::Reset();
         Corvel::PackageSystem::Destroy();
         const AudioPackage& package = AudioPackage::Get();
-        const std::filesystem::path buildin =
-            std::filesystem::path(Corvel::Storage::GetStreamingAssetsPath()) / "Packages" / AudioPackage::Name;
-        std::filesystem::create_directories(buildin);
-        std::filesystem::copy(package.BuildinDir, buildin, std::filesystem::copy_options::recursive |
-                                                               std::filesystem::copy_options::overwrite_existing);
+        CorvelTest::InstallBuildinPackage(AudioPackage::Name, package.BuildinDir);
         QEL::SettingsUtils::GlobalSettings().SetPackagePublicKey(Corvel::PackageSignature::ToText(package.PublicKey));
         m_Resources = QEL::GameFrameworkModuleSystem::GetModule<QEL::IResourceManager>();
         ASSERT_NE(m_Resources, nullptr);

@@ -33,11 +33,7 @@ protected:
         QEL::SettingsUtils::Internal::Reset();
         Corvel::PackageSystem::Destroy();
         const auto& package = CorvelTest::TestPackage::Get();
-        const std::filesystem::path buildin =
-            std::filesystem::path(Corvel::Storage::GetStreamingAssetsPath()) / "Packages" / CorvelTest::TestPackage::Name;
-        std::filesystem::create_directories(buildin);
-        std::filesystem::copy(package.BuildinDir, buildin, std::filesystem::copy_options::recursive |
-                                                               std::filesystem::copy_options::overwrite_existing);
+        CorvelTest::InstallBuildinPackage(CorvelTest::TestPackage::Name, package.BuildinDir);
         UseKey(package.PublicKey);
         m_Manager = QEL::GameFrameworkModuleSystem::GetModule<QEL::IResourceManager>();
         ASSERT_NE(m_Manager, nullptr);

@@ -113,11 +113,7 @@ protected:
         // settings asset.
         QEL::SettingsUtils::Internal::Reset();
         const auto& built = UIPackage::Get();
-        const std::filesystem::path buildin =
-            std::filesystem::path(Corvel::Storage::GetStreamingAssetsPath()) / "Packages" / UIPackage::Name;
-        std::filesystem::create_directories(buildin);
-        std::filesystem::copy(built.BuildinDir, buildin, std::filesystem::copy_options::recursive |
-                                                             std::filesystem::copy_options::overwrite_existing);
+        CorvelTest::InstallBuildinPackage(UIPackage::Name, built.BuildinDir);
         QEL::SettingsUtils::GlobalSettings().SetPackagePublicKey(Corvel::PackageSignature::ToText(built.PublicKey));
 
         Corvel::GameObject* top = Corvel::GameObject::Create("UI");
