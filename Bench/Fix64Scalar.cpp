@@ -98,24 +98,47 @@ void BM_Mul_Portable(benchmark::State& s)
     Run(s, [&](std::size_t i) { return QEL::Fix64Portable::MulShift32(d.a[i].RawValue(), d.b[i].RawValue()); });
 }
 // The quotient DivRaw needs, floor(|x|·2^33 / |y|), for the non-saturating operands.
-void BM_Quotient_Int128(benchmark::State& s)
+template <typename Quotient>
+void RunQuotient(benchmark::State& s, const Operands& d, Quotient quotient)
 {
-    const auto& d = Data();
     Run(s, [&](std::size_t i) {
         const uint64_t ax = static_cast<uint64_t>(d.a[i].RawValue() < 0 ? -d.a[i].RawValue() : d.a[i].RawValue());
         const uint64_t ay = static_cast<uint64_t>(d.b[i].RawValue() < 0 ? -d.b[i].RawValue() : d.b[i].RawValue());
-        return (ax >> 31) >= ay ? 0 : static_cast<uint64_t>((static_cast<unsigned __int128>(ax) << 33) / ay);
+        return (ax >> 31) >= ay ? 0 : quotient(ax, ay);
     });
 }
-void BM_Quotient_Portable(benchmark::State& s)
+constexpr auto Int128Quotient = [](uint64_t ax, uint64_t ay) { return static_cast<uint64_t>((static_cast<unsigned __int128>(ax) << 33) / ay); };
+constexpr auto DivqQuotient = [](uint64_t ax, uint64_t ay) {
+    uint64_t q, rem;
+    __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(ax << 33), "d"(ax >> 31), "rm"(ay) : "cc");
+    return q;
+};
+constexpr auto PortableQuotient = [](uint64_t ax, uint64_t ay) { return QEL::Fix64Portable::DivideShifted33(ax, ay); };
+constexpr auto LongDivisionQuotient = [](uint64_t ax, uint64_t ay) { return QEL::Fix64Portable::Divide(ax >> 31, ax << 33, ay); };
+
+// Quotients of 2^50 and more (results of 2^17 to 2^29), which the portable path divides at length.
+const Operands& LargeQuotients()
 {
-    const auto& d = Data();
-    Run(s, [&](std::size_t i) {
-        const uint64_t ax = static_cast<uint64_t>(d.a[i].RawValue() < 0 ? -d.a[i].RawValue() : d.a[i].RawValue());
-        const uint64_t ay = static_cast<uint64_t>(d.b[i].RawValue() < 0 ? -d.b[i].RawValue() : d.b[i].RawValue());
-        return (ax >> 31) >= ay ? 0 : QEL::Fix64Portable::Divide(ax >> 31, ax << 33, ay);
-    });
+    static const Operands data = [] {
+        Operands o;
+        std::mt19937_64 rng(43);
+        std::uniform_int_distribution<int64_t> x(1LL << 53, 1LL << 61), y(1LL << 32, 1LL << 36);
+        for (std::size_t i = 0; i < kCount; ++i)
+        {
+            o.a[i] = QELFix64::FromRaw(rng() & 1 ? x(rng) : -x(rng));
+            o.b[i] = QELFix64::FromRaw(y(rng));
+        }
+        return o;
+    }();
+    return data;
 }
+
+void BM_Quotient_Int128(benchmark::State& s) { RunQuotient(s, Data(), Int128Quotient); }
+void BM_Quotient_Divq(benchmark::State& s) { RunQuotient(s, Data(), DivqQuotient); }
+void BM_Quotient_Portable(benchmark::State& s) { RunQuotient(s, Data(), PortableQuotient); }
+void BM_Quotient_LongDivision(benchmark::State& s) { RunQuotient(s, Data(), LongDivisionQuotient); }
+void BM_Quotient_Divq_Large(benchmark::State& s) { RunQuotient(s, LargeQuotients(), DivqQuotient); }
+void BM_Quotient_Portable_Large(benchmark::State& s) { RunQuotient(s, LargeQuotients(), PortableQuotient); }
 void BM_Div_Fix64(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.a[i] / d.b[i]; }); }
 void BM_Div_Int128(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return RefDiv(d.a[i].RawValue(), d.b[i].RawValue()); }); }
 void BM_Div_Double(benchmark::State& s) { const auto& d = Data(); Run(s, [&](std::size_t i) { return d.da[i] / d.db[i]; }); }
@@ -144,7 +167,11 @@ BENCHMARK(BM_Mul_Int128);
 BENCHMARK(BM_Mul_Double);
 BENCHMARK(BM_Mul_Portable);
 BENCHMARK(BM_Quotient_Int128);
+BENCHMARK(BM_Quotient_Divq);
 BENCHMARK(BM_Quotient_Portable);
+BENCHMARK(BM_Quotient_LongDivision);
+BENCHMARK(BM_Quotient_Divq_Large);
+BENCHMARK(BM_Quotient_Portable_Large);
 BENCHMARK(BM_Div_Fix64);
 BENCHMARK(BM_Div_Int128);
 BENCHMARK(BM_Div_Double);

@@ -260,16 +260,13 @@ static_assert(sizeof(QELFix64) == 8 && std::is_trivially_copyable_v<QELFix64>);
 
 constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
 {
-    if (y == 0)
-        return 0;
-    const bool negative = (x ^ y) < 0;
-    // Magnitudes and the final sign with masks: random signs would otherwise mispredict.
-    const uint64_t sx = 0 - (static_cast<uint64_t>(x) >> 63), sy = 0 - (static_cast<uint64_t>(y) >> 63);
-    const uint64_t ax = (static_cast<uint64_t>(x) ^ sx) - sx;
-    const uint64_t ay = (static_cast<uint64_t>(y) ^ sy) - sy;
-    // The high word of ax·2^33 is ax >> 31; at or above the divisor the quotient needs 65 bits.
-    if ((ax >> 31) >= ay)
-        return negative ? MIN + 2 : MAX - 1;
+    // Magnitudes and the final sign by conditional moves: random signs would otherwise mispredict.
+    const uint64_t ax = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
+    const uint64_t ay = y < 0 ? 0 - static_cast<uint64_t>(y) : static_cast<uint64_t>(y);
+    // The high word of ax·2^33 is ax >> 31; at or above the divisor the quotient needs 65 bits. A zero
+    // divisor lands here too.
+    if ((ax >> 31) >= ay) [[unlikely]]
+        return ay == 0 ? 0 : (x ^ y) < 0 ? MIN + 2 : MAX - 1;
     uint64_t q;
 #if QEL_FIX64_INT128 && defined(__x86_64__)
     if (!std::is_constant_evaluated())
@@ -284,13 +281,13 @@ constexpr int64_t QELFix64::DivRaw(int64_t x, int64_t y) noexcept
 #if QEL_FIX64_INT128
         q = static_cast<uint64_t>((static_cast<unsigned __int128>(ax) << 33) / ay);
 #else
-        q = Fix64Portable::Divide(ax >> 31, ax << 33, ay);
+        q = Fix64Portable::DivideShifted33(ax, ay);
 #endif
     }
     // (Q + 1) >> 1 without the carry out of Q + 1. Q ≤ 2^64 − 2 for 64-bit operands, so the
     // magnitude is at most 2^63 − 1 (raw long maximum is a possible, non-saturated result).
-    const uint64_t m = (q >> 1) + (q & 1), sign = sx ^ sy;
-    return static_cast<int64_t>((m ^ sign) - sign);
+    const int64_t m = static_cast<int64_t>((q >> 1) + (q & 1));
+    return (x ^ y) < 0 ? -m : m;
 }
 
 constexpr int64_t QELFix64::RawFromFloat(float value) noexcept

@@ -96,6 +96,32 @@ struct Product
     return Divide(high, low, d, remainder);
 }
 
+[[gnu::noinline]] constexpr uint64_t DivideShifted33Long(uint64_t x, uint64_t d) noexcept
+{
+    return Divide(x >> 31, x << 33, d);
+}
+
+/// floor(x·2^33 / d) for x ≤ 2^63 and x >> 31 < d (so the quotient fits 64 bits): the quotient of the
+/// fixed-point division. While the quotient is below 2^50 and d below 2^62, a double estimate is
+/// within 0.75 of the exact quotient (two conversions and a division, each off by at most 2^-52
+/// relatively in any rounding mode), so its truncation is off by at most one, and the remainder
+/// x·2^33 − q·d, which then lies in (−d, 2d) and so fits 64 bits, decides. The result is exact and
+/// never depends on the floating-point unit; larger quotients take the long division.
+[[nodiscard]] constexpr uint64_t DivideShifted33(uint64_t x, uint64_t d) noexcept
+{
+    // x − (x >> 63) maps 2^63, the one value above the signed range, to 2^63 − 1, which converts to
+    // 2^63 again: a signed conversion, one instruction where unsigned ones take several.
+    const double estimate = static_cast<double>(static_cast<int64_t>(x - (x >> 63))) * 8589934592.0 /
+                            static_cast<double>(static_cast<int64_t>(d));
+    if (estimate < 1125899906842624.0 && d < (1ULL << 62)) [[likely]]
+    {
+        const uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(estimate));
+        const int64_t r = static_cast<int64_t>((x << 33) - q * d);
+        return q - (r < 0 ? 1 : 0) + (r >= static_cast<int64_t>(d) ? 1 : 0);
+    }
+    return DivideShifted33Long(x, d);
+}
+
 } // namespace Fix64Portable
 
 class QELUInt128

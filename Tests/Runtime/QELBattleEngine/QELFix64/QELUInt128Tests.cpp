@@ -95,6 +95,43 @@ TEST(QELUInt128Tests, QuotientsMatchInt128)
     EXPECT_GT(checked, 900000);
 }
 
+// The fixed-point quotient floor(x·2^33 / d): a floating-point estimate with one remainder test
+// below quotients of 2^50 and divisors of 2^62, long division above. Cases on both sides of both
+// limits, exact quotients (remainder 0), remainders of d − 1, x = 2^63 and the largest quotients.
+TEST(QELUInt128Tests, FixedQuotientsMatchInt128)
+{
+    const auto expect = [](uint64_t x, uint64_t d) {
+        if (d == 0 || x > (1ULL << 63) || (x >> 31) >= d)
+            return;
+        const U128 numerator = static_cast<U128>(x) << 33;
+        ASSERT_EQ(Portable::DivideShifted33(x, d), static_cast<uint64_t>(numerator / d)) << x << " / " << d;
+    };
+    // x with x·2^33 = q·d + r for chosen q and r, where that x exists.
+    const auto around = [&](uint64_t q, uint64_t d) {
+        for (const uint64_t r : {uint64_t{0}, uint64_t{1}, d - 1})
+        {
+            const U128 n = static_cast<U128>(q) * d + r;
+            const uint64_t x = static_cast<uint64_t>(n >> 33);
+            for (uint64_t dx = 0; dx < 3; ++dx)
+                expect(x + dx - 1, d);
+        }
+    };
+    for (const uint64_t d : {1ULL, 2ULL, 3ULL, 0xFFFFFFFFULL, 1ULL << 32, (1ULL << 62) - 1, 1ULL << 62,
+                             (1ULL << 62) + 1, (1ULL << 63) - 1, 1ULL << 63})
+        for (const uint64_t q : {0ULL, 1ULL, (1ULL << 50) - 1, 1ULL << 50, (1ULL << 50) + 1, ~0ULL >> 1, ~0ULL - 1})
+            around(q, d);
+    expect(1ULL << 63, (1ULL << 32) + 1);
+    expect(1ULL << 63, 1ULL << 63);
+
+    Operands ops;
+    for (int n = 0; n < 1000000; ++n)
+    {
+        const uint64_t d = ops.Word() >> (n % 3), x = ops.Word();
+        expect(x >> 1, d);
+        around(ops.Word() >> (n % 30), d);
+    }
+}
+
 TEST(QELUInt128Tests, OperatorsMatchUnsignedInt128)
 {
     Operands ops;
