@@ -96,7 +96,8 @@ struct Product
     return Divide(high, low, d, remainder);
 }
 
-[[gnu::noinline]] constexpr uint64_t DivideShifted33Long(uint64_t x, uint64_t d) noexcept
+/// floor(x·2^33 / d) by long division; out of line, so that the estimate's path keeps its registers.
+[[nodiscard, gnu::noinline]] constexpr uint64_t DivideShifted33Long(uint64_t x, uint64_t d) noexcept
 {
     return Divide(x >> 31, x << 33, d);
 }
