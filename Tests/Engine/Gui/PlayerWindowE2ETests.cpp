@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Tests/Support/PngImage.h"
 #include "Tests/Support/TempDir.h"
 
 #include "Tests/Support/Shell.h"
@@ -42,17 +42,14 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
         GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(data, nullptr) << stbi_failure_reason();
+    const Corvel::Testing::PngImage image = Corvel::Testing::PngImage::Read(shot, 3);
+    ASSERT_TRUE(image.Ok()) << image.Error;
     auto at = [&](int x, int y) {
-        const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+        const std::uint8_t* p = image.At(x, y);
         return Pixel{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 720);
+    ASSERT_EQ(image.Width, 1280);
+    ASSERT_EQ(image.Height, 720);
     // The probe's window (10, 10, 300 x 200) and its 100 x 40 magenta button, at scale 2: the button's
     // lower left at (50, 140) and the window at (400, 300) lie outside both when unscaled.
     const Pixel button = at(50, 140);
@@ -65,7 +62,6 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheScaledGuiPass)
     EXPECT_NEAR(window.r, window.b, 4);
     const Pixel outside = at(1000, 600);
     EXPECT_LT(outside.r + outside.g + outside.b, 10);
-    stbi_image_free(data);
 }
 
 TEST(PlayerWindowE2ETests, ScreenshotShowsTheLoadingScreenUnderTheDebugger)
@@ -82,15 +78,12 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheLoadingScreenUnderTheDebugger)
         GTEST_SKIP() << "Xvfb cannot start here: " << r.output;
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(data, nullptr) << stbi_failure_reason();
-    ASSERT_EQ(width, 1280);
-    ASSERT_EQ(height, 720);
+    const Corvel::Testing::PngImage image = Corvel::Testing::PngImage::Read(shot, 3);
+    ASSERT_TRUE(image.Ok()) << image.Error;
+    ASSERT_EQ(image.Width, 1280);
+    ASSERT_EQ(image.Height, 720);
     auto at = [&](int x, int y) {
-        const unsigned char* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+        const std::uint8_t* p = image.At(x, y);
         return Pixel{p[0], p[1], p[2]};
     };
     auto near = [](Pixel p, Pixel want) {
@@ -110,7 +103,6 @@ TEST(PlayerWindowE2ETests, ScreenshotShowsTheLoadingScreenUnderTheDebugger)
     EXPECT_GT(bright, 50);
     // The debugger's window is drawn over the canvas.
     EXPECT_FALSE(near(at(960, 75), background));
-    stbi_image_free(data);
 }
 
 TEST(PlayerWindowE2ETests, ScreenshotNeedsAFile)

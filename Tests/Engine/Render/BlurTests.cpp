@@ -14,17 +14,8 @@
 #include "Engine/Render/Texture2D.h"
 #include "Engine/Storage/File.h"
 #include "Tests/Support/EngineFixture.h"
+#include "Tests/Support/PngImage.h"
 #include "Tests/Support/TempDir.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace CorvelTest {
 namespace {
@@ -285,21 +276,18 @@ TEST_F(BlurTest, CheckerboardBlursSmoothAndIsWrittenAsPng)
     Testing::TempDir dir;
     const std::string path = dir / "blurred.png";
     ImageConversion::WritePNG(*current, path);
-    const auto bytes = File::ReadAllBytes(path);
-    int pw = 0, ph = 0, channels = 0;
-    stbi_uc* png = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &pw, &ph, &channels, 4);
-    ASSERT_NE(png, nullptr);
-    EXPECT_EQ(pw, w);
-    EXPECT_EQ(ph, h);
+    const Testing::PngImage png = Testing::PngImage::Decode(File::ReadAllBytes(path), 4);
+    ASSERT_TRUE(png.Ok()) << png.Error;
+    ASSERT_EQ(png.Width, w);
+    ASSERT_EQ(png.Height, h);
     int worst = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const stbi_uc* p = png + (static_cast<std::size_t>(h - 1 - y) * w + x) * 4; // the file's rows run top down
+            const std::uint8_t* p = png.At(x, h - 1 - y); // the file's rows run top down
             const Color c = current->GetPixel(x, y);
             worst = std::max(worst, std::abs(p[0] - static_cast<int>(std::lround(c.r * 255.0f))));
             worst = std::max(worst, std::abs(p[3] - 255));
         }
-    stbi_image_free(png);
     EXPECT_LE(worst, 1);
     RenderTexture::ReleaseTemporary(current);
 }
@@ -308,11 +296,11 @@ TEST_F(BlurTest, PngRowsRunTopDown)
 {
     auto t = Texture2D::FromPixels(1, 2, std::vector<Color>{Color(1, 0, 0), Color(0, 0, 1)}); // red bottom
     const auto bytes = ImageConversion::EncodeToPNG(*t);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* png = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    ASSERT_NE(png, nullptr);
-    EXPECT_EQ((std::vector<int>{png[0], png[1], png[2], png[4], png[5], png[6]}), (std::vector<int>{0, 0, 255, 255, 0, 0}));
-    stbi_image_free(png);
+    const Testing::PngImage png = Testing::PngImage::Decode(bytes, 4);
+    ASSERT_TRUE(png.Ok()) << png.Error;
+    const std::uint8_t* top = png.At(0, 0);
+    const std::uint8_t* bottom = png.At(0, 1);
+    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2], bottom[0], bottom[1], bottom[2]}), (std::vector<int>{0, 0, 255, 255, 0, 0}));
     EXPECT_THROW(ImageConversion::WritePNG(*t, "/proc/no/such/dir/x.png"), IOException);
 }
 

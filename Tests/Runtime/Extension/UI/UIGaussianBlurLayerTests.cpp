@@ -16,17 +16,8 @@
 #include "Engine/UI/RawImage.h"
 #include "Extension/UI/UIGaussianBlurLayer.h"
 #include "Tests/Support/EngineFixture.h"
+#include "Tests/Support/PngImage.h"
 #include "Tests/Support/TempDir.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 using namespace Corvel;
 using QEL::UIGaussianBlurLayer;
@@ -191,9 +182,9 @@ TEST_F(UIGaussianBlurLayerTests, BlurredCheckerboardIsSmooth)
 
     Testing::TempDir dir;
     ImageConversion::WritePNG(*layer->GetRenderTexture(), dir / "blur.png");
-    int w = 0, h = 0, channels = 0;
-    unsigned char* png = stbi_load((dir / "blur.png").c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(png, nullptr);
+    const Testing::PngImage png = Testing::PngImage::Read(dir / "blur.png", 4);
+    ASSERT_TRUE(png.Ok()) << png.Error;
+    const int w = png.Width, h = png.Height;
     ASSERT_EQ(w, 64);
     ASSERT_EQ(h, 64);
     // The source jumps from 0 to 255 at every cell edge; the blur keeps neighbours close and the
@@ -202,14 +193,13 @@ TEST_F(UIGaussianBlurLayerTests, BlurredCheckerboardIsSmooth)
     long sum = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int r = png[(y * w + x) * 4];
+            const int r = png.At(x, y)[0];
             sum += r;
             if (x + 1 < w)
-                worst = std::max(worst, std::abs(r - png[(y * w + x + 1) * 4]));
+                worst = std::max(worst, std::abs(r - png.At(x + 1, y)[0]));
             if (y + 1 < h)
-                worst = std::max(worst, std::abs(r - png[((y + 1) * w + x) * 4]));
+                worst = std::max(worst, std::abs(r - png.At(x, y + 1)[0]));
         }
-    stbi_image_free(png);
     EXPECT_LT(worst, 24) << worst;
     EXPECT_NEAR(static_cast<double>(sum) / (w * h), 127.5, 8.0);
 }
