@@ -78,18 +78,24 @@ bool AssetGroup::Reference(const std::string& address, std::shared_ptr<Corvel::A
     return true;
 }
 
-bool AssetGroup::ReleaseByTag(const std::string& assetTag)
+template <class Match>
+bool AssetGroup::ReleaseFirst(Match match)
 {
     for (const auto& [address, record] : _assetHandleDataMap) {
-        if (record->Tag() != assetTag)
+        if (!match(*record))
             continue;
-        const std::string key = address;
+        const std::string key = address; // the entry goes with the removal
         AssetHandleData* found = record;
         _assetHandleDataMap.Remove(key);
         AssetHandleData::Release(found);
         return true;
     }
     return false;
+}
+
+bool AssetGroup::ReleaseByTag(const std::string& assetTag)
+{
+    return ReleaseFirst([&](const AssetHandleData& record) { return record.Tag() == assetTag; });
 }
 
 bool AssetGroup::Release(const std::string& address)
@@ -107,15 +113,8 @@ bool AssetGroup::Release(const std::shared_ptr<Corvel::AssetHandle>& handle)
 {
     if (handle == nullptr)
         return false;
-    for (const auto& [address, record] : _assetHandleDataMap) {
-        if (record->Handle() != handle)
-            continue;
-        const std::string key = address;
-        AssetHandleData* found = record;
-        _assetHandleDataMap.Remove(key);
-        AssetHandleData::Release(found);
+    if (ReleaseFirst([&](const AssetHandleData& record) { return record.Handle() == handle; }))
         return true;
-    }
     for (auto it = m_ReplacedRecords.begin(); it != m_ReplacedRecords.end(); ++it) {
         if ((*it)->Handle() != handle)
             continue;

@@ -141,6 +141,9 @@ public:
     [[nodiscard]] int Count() const noexcept { return _assetHandleDataMap.Count(); }
 
 private:
+    // Removes and releases the first record, in the dictionary's order, that `match` accepts.
+    template <class Match>
+    bool ReleaseFirst(Match match);
     friend class AssetGroupLoads<AssetGroup>;
 
     /// The handle a synchronous load reads: a hit's, or a new recorded one (also put in `loaded`).
